@@ -475,6 +475,22 @@ void ClientConnection::HandleFrame(std::string& body, bool readerThread)
     }
 }
 
+// On the reader thread: the notifications that callers read, in the order
+// they were read; false once the connection is being closed.
+bool ClientConnection::DispatchQueued()
+{
+    std::deque<std::string> queued;
+    {
+        std::lock_guard lock(m_reading->lock);
+        if (m_reading->stop)
+            return false;
+        queued.swap(m_reading->notifications);
+    }
+    for (std::string& body : queued)
+        HandleFrame(body, true);
+    return true;
+}
+
 void ClientConnection::ReadLoop()
 {
     // While calls wait, their callers read: the thread looks for queued
@@ -484,17 +500,15 @@ void ClientConnection::ReadLoop()
     constexpr int kSocketWaitMilliseconds = 50;
     try {
         for (;;) {
-            std::deque<std::string> queued;
             {
                 std::unique_lock lock(m_reading->lock);
                 if (m_reading->callers.load() > 0 && m_reading->notifications.empty() && !m_reading->stop)
                     m_reading->wake.wait_for(lock, kCallersRead);
                 if (m_reading->stop)
                     return;
-                queued.swap(m_reading->notifications);
             }
-            for (std::string& body : queued)
-                HandleFrame(body, true);
+            if (!DispatchQueued())
+                return;
             KeepAlive();
             if (m_reading->callers.load() > 0 ||
                 !WaitReadable(m_socket->socket.native_handle(), kSocketWaitMilliseconds) ||
@@ -503,6 +517,12 @@ void ClientConnection::ReadLoop()
             std::unique_lock role(m_reading->role, std::try_to_lock);
             if (!role)
                 continue;
+            // A caller that held the role before may have queued what it read
+            // after the queue was last taken: that goes to the sinks before
+            // what this thread reads now. Callers queue only under the role,
+            // so nothing is queued from here until it is let go.
+            if (!DispatchQueued())
+                return;
             const bool open = ReadAvailable(true, nullptr);
             ReleaseRole(role);
             if (!open) {

@@ -99,6 +99,7 @@ private:
     std::string Exchange(RequestHeader& header, const std::function<void(WireOArchive&)>& writeArguments,
                          const std::string& rawArguments = {});
     void ReadLoop();
+    bool DispatchQueued();
     bool ReadAvailable(bool readerThread, const Pending* until);
     void HandleFrame(std::string& body, bool readerThread);
     void ReleaseRole(std::unique_lock<std::mutex>& role);
