@@ -820,16 +820,7 @@ bool CPatchImpl::SetBlockParameterValue(IBlock* block, IParameterPinSignature* p
 bool CPatchImpl::SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                                         ParameterChangedCallback* originator)
 {
-    const bool silent = std::exchange(m_silentScope, true);
-    bool result = false;
-    try {
-        result = SetParameterValue(block, parameter, value, originator);
-    } catch (...) {
-        m_silentScope = silent;
-        throw;
-    }
-    m_silentScope = silent;
-    return result;
+    return SetParameterValue(block, parameter, value, originator);
 }
 
 bool CPatchImpl::ApplyStandardParameter(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
@@ -924,8 +915,12 @@ bool CPatchImpl::ChangeParameterValue(IBlock* block, IParameterPinSignature* par
                 if (result && m_subpatchBlock)
                     m_subpatchBlock->OnInnerParameterChanged(block, parameter);
             }
+            // The caller's own change (at the notification level or above it)
+            // is not told back to it, nor one the engine has taken to make
+            // between executions; what blocks change in reply, and every
+            // change inside a subpatch, is.
             IPatchModelEvents* events = Events();
-            if (events && (!m_silentScope || (!posted && (depth > m_notificationLevel || m_subpatchBlock))))
+            if (events && !posted && (depth > m_notificationLevel || m_subpatchBlock))
                 events->FireParameterValueChanged(block, parameter, parameter->GetDatatype(), originator);
         }
     } catch (const IException&) {
@@ -960,18 +955,8 @@ CPatchImpl::OrderedChange CPatchImpl::SetBlockParameterValueInOrder(IBlock* bloc
         depth = ++m_parameterNesting;
         m_parameterOwner = self;
     }
-    // Silent as SetBlockParameterValue is; the scope is taken once the change
-    // is this thread's.
-    const bool silent = std::exchange(m_silentScope, true);
-    bool applied = false;
-    try {
-        applied = ChangeParameterValue(block, parameter, value, nullptr, depth);
-    } catch (...) {
-        m_silentScope = silent;
-        throw;
-    }
-    m_silentScope = silent;
-    return applied ? OrderedChange::kApplied : OrderedChange::kRefused;
+    return ChangeParameterValue(block, parameter, value, nullptr, depth) ? OrderedChange::kApplied
+                                                                          : OrderedChange::kRefused;
 }
 
 void CPatchImpl::AfterParameterChanges(IBlock* block, std::function<void()> call)

@@ -233,7 +233,6 @@ private:
     // Told whenever the outermost parameter change ends (under m_lock).
     std::condition_variable_any m_parameterChangeEnded;
     std::string m_pathname;
-    bool m_silentScope = false;
     std::int32_t m_updateCount = 0;
     bool m_pinBlocksChanged = false;
     mutable std::recursive_mutex m_lock;

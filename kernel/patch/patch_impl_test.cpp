@@ -483,6 +483,29 @@ TEST_F(PatchTest, ASecondThreadIsRefusedWhileTheFirstIsInside)
     EXPECT_FALSE(otherResult);
 }
 
+// Two threads that change parameters at once: each change is the caller's
+// own, and none is told back, whichever thread is refused meanwhile.
+TEST_F(PatchTest, ChangesFromTwoThreadsAtOnceAreNotToldBack)
+{
+    constexpr int kChanges = 20'000;
+    FakeBlock* blocks[] = {Add("a"), Add("b")};
+    std::atomic<int> applied{0};
+    std::vector<std::thread> threads;
+    for (FakeBlock* block : blocks)
+        threads.emplace_back([&, block] {
+            counted<IDatatype> value(services.CreateDatatype("kernel", "int"));
+            for (int i = 0; i < kChanges; ++i) {
+                dynamic_cast<IInt*>(value.get())->SetValue(i);
+                if (patch->SetBlockParameterValue(block, "gain", value.get()))
+                    ++applied;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_GT(applied.load(), 0);
+    EXPECT_EQ(services.events.parameterChanges.size(), 0u);
+}
+
 // A change in the patch's order waits for the other thread's change to end,
 // and is applied after it; one that waits too long is told busy, not refused.
 TEST_F(PatchTest, AChangeInOrderWaitsForTheOtherThreadInstead)
