@@ -57,11 +57,12 @@ public:
     // The last `lines` lines of the server's output so far.
     std::string LogTail(std::size_t lines) const;
 
-private:
-    static constexpr double kReadySeconds = 20.0;
     // How long a start waits for a server slot where the machine runs as
     // many JACK servers as it can.
     static constexpr double kCrowdedSeconds = 120.0;
+
+private:
+    static constexpr double kReadySeconds = 20.0;
     bool Spawn(int rate, int period);
     bool WaitReady(Ready ready) const;
     bool Answers(double seconds) const;

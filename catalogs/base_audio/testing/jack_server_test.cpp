@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace jack_server_test {
@@ -182,12 +184,25 @@ TEST(JackServerLeftovers, ARegistryFullOfGoneServersDoesNotKeepTheNextServerFrom
         JackServer made;
         ASSERT_TRUE(made.Start(48000, 256, JackServer::Ready::kClient)) << made.LogTail(20);
     }
+    // Every entry may be a live server's (other tests' own, on a busy
+    // machine): the fill waits for one of them to end, as a start does.
+    const auto crowdedLimit =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(JackServer::kCrowdedSeconds);
     std::vector<Slot> live;
-    for (const Slot& slot : Slots())
-        if (slot.pid != 0)
-            live.push_back(slot);
-    const std::vector<pid_t> gone = FillFreeSlotsWithGoneServers();
-    ASSERT_FALSE(gone.empty()) << "the registry has no free entry to fill";
+    std::vector<pid_t> gone;
+    for (;;) {
+        live.clear();
+        for (const Slot& slot : Slots())
+            if (slot.pid != 0)
+                live.push_back(slot);
+        gone = FillFreeSlotsWithGoneServers();
+        if (!gone.empty() || std::chrono::steady_clock::now() > crowdedLimit)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        JackServer::FreeLeftovers();
+    }
+    ASSERT_FALSE(gone.empty()) << "the registry had no free entry to fill for " << JackServer::kCrowdedSeconds
+                               << " s";
     for (const Slot& slot : Slots())
         EXPECT_NE(slot.pid, 0) << "every entry is taken";
 
