@@ -722,6 +722,13 @@ std::int32_t DrivenBlock::GetInt(const char* id)
 
 bool DrivenBlock::Start()
 {
+    if (!std::exchange(m_initialisedOnly, false) && !Init())
+        return false;
+    return Operations().Check() && Operations().Start();
+}
+
+bool DrivenBlock::Init()
+{
     auto* outputs = Pins(m_block.get()).GetOutputs();
     for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
         IOutputPinSignature* output = outputs->GetAt(i);
@@ -748,9 +755,8 @@ bool DrivenBlock::Start()
         if (IDatatype* datatype = outputs->GetAt(i)->GetDatatype())
             m_seen.emplace_back(outputs->GetAt(i)->GetID(), datatype->GetCreationTime());
     m_started = true;
-    if (!Operations().Init(&m_clock, &m_engine, 0, 0))
-        return false;
-    return Operations().Check() && Operations().Start();
+    m_initialisedOnly = Operations().Init(&m_clock, &m_engine, 0, 0);
+    return m_initialisedOnly;
 }
 
 bool DrivenBlock::Execute()

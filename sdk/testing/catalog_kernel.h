@@ -213,6 +213,9 @@ public:
     // first, but for generic ones, whose class the block's Init gives); Init's
     // answer, then the others'.
     bool Start();
+    // Init alone, as Start makes it; the next Start then makes only the Check
+    // and the Start (what changes between a block's Init and its Start).
+    bool Init();
     // One activation at a later clock time; Execute's answer.
     bool Execute();
     void Finish();
@@ -253,6 +256,7 @@ private:
     ManualClock m_clock;
     ManualEngineServices m_engine{m_clock};
     bool m_started = false;
+    bool m_initialisedOnly = false;  // by Init, for the next Start
     std::vector<std::pair<std::string, TIME>> m_seen;
     std::mutex m_messagesLock;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -429,7 +430,28 @@ std::string CDSoundInputDeviceImpl::Failure() const
 bool CDSoundInputDeviceImpl::Start()
 {
     std::lock_guard guard(m_lock);
-    return m_thread && m_thread->Open() == 0;
+    m_startFailure.clear();
+    if (!m_thread) {
+        m_startFailure = GetDSoundErrorText(results::kUninitialized);
+        return false;
+    }
+    const ResultCode result = m_thread->Open();
+    if (result == results::kOk)
+        return true;
+    // The endpoint layer's own text for a failure without a code of ours.
+    m_startFailure = result == results::kGeneric ? m_thread->ErrorText() : GetDSoundErrorText(result);
+    if (m_startFailure.empty()) {
+        char code[24];
+        std::snprintf(code, sizeof code, "result 0x%08X", static_cast<unsigned>(result));
+        m_startFailure = code;
+    }
+    return false;
+}
+
+std::string CDSoundInputDeviceImpl::StartFailure() const
+{
+    std::lock_guard guard(m_lock);
+    return m_startFailure;
 }
 
 std::uint32_t CDSoundInputDeviceImpl::Stop()

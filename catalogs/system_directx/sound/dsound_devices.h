@@ -262,6 +262,8 @@ public:
     const CSoundManagerThread* ManagerThread() const { return m_thread.get(); }
     // Why the endpoint stopped while capturing since Init; empty when it did not.
     std::string Failure() const;
+    // Why the last Start did not open the stream; empty after one that did.
+    std::string StartFailure() const;
 
 private:
     TIME m_abortTimeout;
@@ -276,6 +278,7 @@ private:
     std::unique_ptr<CCaptureRing> m_ring;
     std::unique_ptr<CCaptureEngine> m_engine;
     std::unique_ptr<CSoundManagerThread> m_thread;
+    std::string m_startFailure;
 };
 
 // The render device.

@@ -23,6 +23,7 @@ constexpr const char* kOutput = "audio_stream";
 constexpr const char* kInitFailed = "Error occurred when initializing the %s block : %s\n";
 constexpr const char* kNotPositive = "the parameter \"%s\" must be greater than 0 (it is %d)";
 constexpr const char* kCaptureStopped = "%s: the capture endpoint stopped while capturing: %s\n";
+constexpr const char* kNotOpened = "%s: the capture endpoint did not open: %s\n";
 
 // The value of a parameter that divides the ring's sizes: refused unless
 // positive, and past its limit (a patch file written before the parameter
@@ -124,7 +125,16 @@ bool CDSoundInputImpl::OnInit()
     return true;
 }
 
-bool CDSoundInputImpl::OnStart() { return m_device && m_device->Start(); }
+bool CDSoundInputImpl::OnStart()
+{
+    if (!m_device)
+        return false;
+    if (m_device->Start())
+        return true;
+    auto* device = dynamic_cast<CDSoundInputDeviceImpl*>(m_device);
+    NotifyError(kNotOpened, kInputBlockName, device ? device->StartFailure().c_str() : "");
+    return false;
+}
 
 bool CDSoundInputImpl::OnExecute()
 {

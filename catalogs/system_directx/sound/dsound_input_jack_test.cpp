@@ -202,6 +202,26 @@ TEST(DirectSoundInputOnJack, TheServerStoppingMidRunPostsOneErrorAndTheBlockStop
     block.Finish();
 }
 
+// A stream that does not open at the Start (its server gone since the Init)
+// fails the Start with the endpoint's reason, not in silence.
+TEST(DirectSoundInputOnJack, AStreamThatDoesNotOpenFailsTheStartNamingWhy)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
+    DrivenBlock block("dsound_input", "system");
+    ASSERT_TRUE(block.Init()) << ::testing::PrintToString(block.messages);
+    server.Stop();
+    EXPECT_FALSE(block.Start());
+    const std::string said = "the capture endpoint did not open: ";
+    std::string reason;
+    for (const std::string& message : block.Messages())
+        if (const std::size_t at = message.find(said); at != std::string::npos)
+            reason = message.substr(at + said.size());
+    EXPECT_THAT(reason, ::testing::Not(::testing::IsEmpty())) << ::testing::PrintToString(block.Messages());
+    block.Finish();
+}
+
 // The DirectX sound example copied into the folder and run there by the
 // console host for the seconds given.
 std::unique_ptr<tqc::testing::TestProcess> RunExample(const tqc::testing::TestFolder& folder, const char* seconds)
