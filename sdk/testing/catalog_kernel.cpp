@@ -724,6 +724,7 @@ bool DrivenBlock::Start()
 {
     if (!std::exchange(m_initialisedOnly, false) && !Init())
         return false;
+    m_initialisedOnly = false;  // a later Start makes the Init again
     return Operations().Check() && Operations().Start();
 }
 
