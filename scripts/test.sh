@@ -156,29 +156,30 @@ run_tests() {
   # The tests' temporary files go to a folder of this run's own, removed at its
   # end: a test ended by a crash or its timeout leaves its folder behind, and a
   # few keep one for their process's life (the plug-ins they load from it).
-  local status=0 tmp
+  local status=0 tmp failed_once=0 failed
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/qev-tests.XXXXXX")
-  TMPDIR=$tmp QEV_SERVICES_REQUIRED=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 "${ctest_args[@]}" || status=$?
+  # ctest in this run's environment, with the options given.
+  ctest_in_run() {
+    TMPDIR=$tmp QEV_SERVICES_REQUIRED=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir "$dir" --output-on-failure --timeout 300 "$@" "${ctest_args[@]}"
+  }
+  ctest_in_run -j "$test_jobs" || status=$?
   # The cases that failed run once more, alone: a case that passes then is
   # named as one that failed once (its first output, stacks of a time-out
   # included, is above), and the phase passes; one that fails again fails it.
   if ((status != 0)) && [[ -f $dir/Testing/Temporary/LastTestsFailed.log ]]; then
-    local failed
     failed=$(cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
     echo "test.sh: these failed and run once more, one at a time: $failed"
-    if TMPDIR=$tmp QEV_SERVICES_REQUIRED=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
-      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir "$dir" --rerun-failed --output-on-failure --timeout 300 "${ctest_args[@]}"; then
+    if ctest_in_run --rerun-failed; then
       echo "test.sh: FAILED ONCE, PASSED WHEN RUN AGAIN: $failed"
       status=0
-      # Their logs stay with the build folder all the same.
-      rm -rf "$dir/service-logs"
-      qev_services_keep_logs "$dir/service-logs"
+      failed_once=1
     fi
   fi
   rm -rf "$tmp"
-  if ((status != 0)); then
+  # The logs of a run in which a case failed, even once, stay with the build.
+  if ((status != 0 || failed_once)); then
     rm -rf "$dir/service-logs"
     qev_services_keep_logs "$dir/service-logs"
   fi

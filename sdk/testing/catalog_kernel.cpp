@@ -722,13 +722,18 @@ std::int32_t DrivenBlock::GetInt(const char* id)
 
 bool DrivenBlock::Start()
 {
-    if (!std::exchange(m_initialisedOnly, false) && !Init())
+    if (!std::exchange(m_initialisedOnly, false) && !MakeInit())
         return false;
-    m_initialisedOnly = false;  // a later Start makes the Init again
     return Operations().Check() && Operations().Start();
 }
 
 bool DrivenBlock::Init()
+{
+    m_initialisedOnly = MakeInit();
+    return m_initialisedOnly;
+}
+
+bool DrivenBlock::MakeInit()
 {
     auto* outputs = Pins(m_block.get()).GetOutputs();
     for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
@@ -756,8 +761,7 @@ bool DrivenBlock::Init()
         if (IDatatype* datatype = outputs->GetAt(i)->GetDatatype())
             m_seen.emplace_back(outputs->GetAt(i)->GetID(), datatype->GetCreationTime());
     m_started = true;
-    m_initialisedOnly = Operations().Init(&m_clock, &m_engine, 0, 0);
-    return m_initialisedOnly;
+    return Operations().Init(&m_clock, &m_engine, 0, 0);
 }
 
 bool DrivenBlock::Execute()

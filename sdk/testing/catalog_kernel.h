@@ -249,6 +249,8 @@ public:
 
 private:
     void ShareInPlace(const char* inputID);
+    // The outputs' objects and the block's Init, for Init and Start.
+    bool MakeInit();
 
     Held<IBlock> m_block;
     IBlockOperations* m_operations;  // the block's, cast once as the engine does
