@@ -39,6 +39,15 @@ if(QEV_LINKER_PACKS_RELATIVE_RELOCATIONS)
   add_link_options("LINKER:-z,pack-relative-relocs")
 endif()
 
+# Programs and modules bind every symbol as they load, not at its first call.
+# JACK's client library cancels its threads asynchronously as a client closes,
+# and one of them may be running a callback of ours for the first time: a
+# thread cancelled inside the dynamic linker's lookup of a symbol leaves its
+# mark that it is inside, and a later thread given the same stack carries that
+# mark for its whole life. The next module unloaded then waits for that
+# thread to leave a lookup it never makes: the process hung in dlclose.
+add_link_options("LINKER:-z,now")
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
