@@ -39,7 +39,8 @@ if(QEV_LINKER_PACKS_RELATIVE_RELOCATIONS)
   add_link_options("LINKER:-z,pack-relative-relocs")
 endif()
 
-# Programs and modules bind every symbol as they load, not at its first call.
+# Programs and modules bind every symbol as they load, not at its first call
+# (the test "bind_now" checks every program and module of the build).
 # JACK's client library cancels its threads asynchronously as a client closes,
 # and one of them may be running a callback of ours for the first time: a
 # thread cancelled inside the dynamic linker's lookup of a symbol leaves its

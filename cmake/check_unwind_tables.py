@@ -16,37 +16,12 @@ Every ELF program and shared object named or under the folders (object files
 and CMake's own folders aside) is read. Exits 1 naming the functions that the
 table does not reach, 2 when there was nothing to check.
 """
-import os
 import re
 import struct
 import subprocess
 import sys
 
-SKIPPED_FOLDERS = {"CMakeFiles", "Testing"}
-ELF_MAGIC = b"\x7fELF"
-ET_EXEC, ET_DYN = 2, 3
-
-
-def is_linked_elf(path):
-    with open(path, "rb") as f:
-        head = f.read(18)
-    return (len(head) == 18 and head[:4] == ELF_MAGIC and head[4] == 2
-            and struct.unpack_from("<H", head, 16)[0] in (ET_EXEC, ET_DYN))
-
-
-def elf_files(paths):
-    for top in paths:
-        if os.path.isfile(top):
-            if is_linked_elf(top):
-                yield top
-            continue
-        for root, dirs, files in os.walk(top):
-            dirs[:] = [d for d in dirs if d not in SKIPPED_FOLDERS]
-            for name in files:
-                path = os.path.join(root, name)
-                if not name.endswith(".o") and not os.path.islink(path) and os.path.isfile(path) \
-                        and is_linked_elf(path):
-                    yield path
+from elf_walk import check_each
 
 
 def section(headers, name):
@@ -68,7 +43,7 @@ def unreachable_functions(path):
     version, _, count_encoding, table_encoding = data[hdr_off:hdr_off + 4]
     # The layout every linker writes: udata4 count, then datarel sdata4 pairs.
     if version != 1 or count_encoding != 0x03 or table_encoding != 0x3B:
-        raise ValueError(f"{path}: an .eh_frame_hdr of another layout")
+        raise ValueError("an .eh_frame_hdr of another layout")
     count = struct.unpack_from("<I", data, hdr_off + 8)[0]
     ranges = {}
     for i in range(count):
@@ -99,31 +74,15 @@ def function_name(path, address):
     return "?"
 
 
-def main(paths):
-    checked = failed = 0
-    for path in elf_files(paths):
-        try:
-            lost = unreachable_functions(path)
-        except FileNotFoundError:
-            continue  # gone since the walk found it
-        except (OSError, ValueError, struct.error) as error:
-            checked += 1
-            failed += 1
-            print(f"{path}: its unwind tables could not be read: {error}")
-            continue
-        checked += 1
-        if lost:
-            failed += 1
-            print(f"{path}: {len(lost)} function(s) that an exception cannot unwind through, "
-                  f"first {function_name(path, lost[0])} at {lost[0]:#x}")
-    if checked == 0:
-        print("no program or shared object under " + " ".join(paths))
-        return 2
-    print(f"{checked} programs and shared objects checked, {failed} with unreachable functions")
-    return 1 if failed else 0
+def check(path):
+    lost = unreachable_functions(path)
+    if lost:
+        return (f"{len(lost)} function(s) that an exception cannot unwind through, "
+                f"first {function_name(path, lost[0])} at {lost[0]:#x}")
+    return None
 
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(check_each(sys.argv[1:], check, "with unreachable functions"))
