@@ -36,10 +36,7 @@ if [[ ${QEV_TEST_TIMEOUT:-} =~ ^[0-9]+$ ]] && ((QEV_TEST_TIMEOUT > 20)) && comma
       mapfile -t -O "${#tree[@]}" tree < <(pgrep -P "${tree[i]}")
     done
     echo "test_cause: still running $((QEV_TEST_TIMEOUT - 10)) s in, 10 s before its time-out: the stacks of its threads and of the processes it started" >&2
-    for pid in "${tree[@]}"; do
-      echo "test_cause: process $pid: $(tr '\0' ' ' </proc/"$pid"/cmdline 2>/dev/null | cut -c1-200)" >&2
-      timeout 20 gdb -q -batch -p "$pid" -ex 'thread apply all bt' 2>&1 | grep -E '^Thread |^#[0-9]+ ' >&2
-    done
+    "$(dirname "${BASH_SOURCE[0]}")/process_stacks.sh" "${tree[@]}" | sed 's/^process /test_cause: process /' >&2
   ) &
   watch=$!
 fi

@@ -207,13 +207,15 @@ TEST(ParameterSweepShards, TheTablesOfNeedsAndOfClassesThatDoNotReachExecuteName
 
 // A sweep past its time ends the case in hand as a fault naming it, and says
 // which classes it did not begin, rather than running on into the time-out
-// of whatever runs it.
+// of whatever runs it. The child ended so has its stacks written first (here
+// by a program that writes only the process id it is given).
 TEST(SweepRunner, ASweepPastItsTimeEndsTheCaseInHandAndNamesTheClassesNotBegun)
 {
     SweepEnvironment environment;
     RunnerOptions options = environment.Options();
     options.jobs = 1;
     options.sweepSeconds = 0.001;  // less than a child takes to start
+    options.stacksProgram = "/bin/echo";
     std::vector<ClassID> classes;
     std::string failure;
     ASSERT_TRUE(ListClasses(options, "", classes, failure)) << failure;
@@ -221,9 +223,19 @@ TEST(SweepRunner, ASweepPastItsTimeEndsTheCaseInHandAndNamesTheClassesNotBegun)
     ASSERT_GE(classes.size(), 2u);
     classes.resize(2);
     const auto begun = std::chrono::steady_clock::now();
+    ::testing::internal::CaptureStderr();
     const std::vector<ClassResult> results = SweepClasses(options, classes);
+    const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
     ASSERT_EQ(results.size(), 2u);
+    const std::string heading = "sweep: kernel::" + classes[0].second + ": the sweep's time of 0 s ran out in this case";
+    const std::size_t at = written.find(heading);
+    ASSERT_NE(at, std::string::npos) << written;
+    const std::size_t lineEnd = written.find('\n', at);
+    ASSERT_NE(lineEnd, std::string::npos) << written;
+    EXPECT_TRUE(written.substr(0, lineEnd).ends_with("; the stacks of its process:")) << written;
+    const std::string pid = written.substr(lineEnd + 1, written.find('\n', lineEnd + 1) - lineEnd - 1);
+    EXPECT_TRUE(!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos) << written;
     const auto said = [](const ClassResult& result, const std::string& text) {
         return std::any_of(result.faults.begin(), result.faults.end(),
                            [&](const std::string& fault) { return fault.find(text) != std::string::npos; });

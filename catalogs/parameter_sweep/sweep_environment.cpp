@@ -90,6 +90,7 @@ SweepEnvironment::SweepEnvironment()
     m_options.jobs = jobs && std::atoi(jobs) > 0 ? std::atoi(jobs) : kDefaultJobs;
     m_options.restarts = kRestarts;
     m_options.sweepSeconds = kSweepSeconds;
+    m_options.stacksProgram = QEV_PROCESS_STACKS;
 }
 
 }  // namespace Qev::sweep

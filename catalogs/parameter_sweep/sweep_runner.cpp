@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -171,8 +172,8 @@ public:
                     if (child->fd < 0 || child->killed)
                         continue;
                     const std::string tail = ReadTail(child->folder + "/err.txt", kStandardErrorTail);
-                    Kill(*child, SweepTimeText() + " ran out in this case" +
-                                     (tail.empty() ? "" : "; the child's standard error ends: " + tail));
+                    KillHung(*child, SweepTimeText() + " ran out in this case" +
+                                         (tail.empty() ? "" : "; the child's standard error ends: " + tail));
                 }
             }
             while (!waiting.empty() && static_cast<int>(active.size()) < std::max(1, m_options.jobs)) {
@@ -265,6 +266,34 @@ private:
         ::kill(-child.pid, SIGKILL);
     }
 
+    // Ends a child that hangs, its stacks written first.
+    void KillHung(Child& child, std::string reason) const
+    {
+        WriteStacks(child, reason);
+        Kill(child, std::move(reason));
+    }
+
+    void WriteStacks(const Child& child, const std::string& reason) const
+    {
+        if (m_options.stacksProgram.empty())
+            return;
+        std::fprintf(stderr, "sweep: %s::%s: %s; the stacks of its process:\n", child.result->catalogID.c_str(),
+                     child.result->classID.c_str(), reason.c_str());
+        std::fflush(stderr);
+        const std::string pid = std::to_string(child.pid);
+        char* const arguments[] = {const_cast<char*>(m_options.stacksProgram.c_str()), const_cast<char*>(pid.c_str()),
+                                   nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&files, STDERR_FILENO, STDOUT_FILENO);
+        pid_t looker = -1;
+        if (posix_spawn(&looker, arguments[0], &files, nullptr, arguments, environ) == 0)
+            while (::waitpid(looker, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        posix_spawn_file_actions_destroy(&files);
+    }
+
     Clock::duration Seconds() const
     {
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_options.caseSeconds));
@@ -287,8 +316,8 @@ private:
         const Clock::time_point now = Clock::now();
         for (const auto& child : active)
             if (child->fd >= 0 && !child->killed && now > child->deadline)
-                Kill(*child, "no answer within " + std::to_string(static_cast<int>(m_options.caseSeconds)) +
-                                 " s: the case hangs or runs away");
+                KillHung(*child, "no answer within " + std::to_string(static_cast<int>(m_options.caseSeconds)) +
+                                     " s: the case hangs or runs away");
     }
 
     void Read(Child& child)

@@ -33,6 +33,11 @@ struct RunnerOptions {
     // Variables ("NAME=value") every child gets over the parent's own: a
     // simulated device switched on, for one.
     std::vector<std::string> environment;
+    // A program that, given a process id, writes the stacks of its threads
+    // to its standard output (cmake/process_stacks.sh): run for a child that
+    // has hung, before it is ended, onto the sweep's standard error. Empty:
+    // none.
+    std::string stacksProgram;
 };
 
 struct CaseRecord {
