@@ -12,14 +12,18 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -284,12 +288,9 @@ bool EndNotificationsAtRead(const char* clientName)
     }
 }
 
-}  // namespace
-
-int CloseJackClient(jack_client_t* client)
+// The close itself (CloseJackClient).
+int CloseNow(jack_client_t* client)
 {
-    if (!client)
-        return 0;
     jack_deactivate(client);
     // Its server has not gone away.
     jack_on_shutdown(client, nullptr, nullptr);
@@ -298,6 +299,99 @@ int CloseJackClient(jack_client_t* client)
     // openings and closes.)
     EndNotificationsAtRead(jack_get_client_name(client));
     return jack_client_close(client);
+}
+
+// The clients to close at the exit, and those closed there (a close that
+// comes after, from a static object's end, finds its client gone).
+class ExitCloses {
+public:
+    static ExitCloses& The()
+    {
+        // Never destroyed: closes come until the process's very end.
+        static auto* closes = new ExitCloses;
+        return *closes;
+    }
+
+    void Add(jack_client_t* client)
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_registered) {
+            m_registered = true;
+            std::atexit(&ExitCloses::AtExit);
+        }
+        m_open.push_back(client);
+    }
+
+    // False when the client was closed at the exit already.
+    bool Remove(jack_client_t* client)
+    {
+        std::lock_guard guard(m_lock);
+        std::erase(m_open, client);
+        return std::find(m_closed.begin(), m_closed.end(), client) == m_closed.end();
+    }
+
+private:
+    static void AtExit() { The().CloseAll(); }
+
+    void CloseAll()
+    {
+        std::vector<jack_client_t*> left;
+        {
+            std::lock_guard guard(m_lock);
+            left.swap(m_open);
+            m_closed.insert(m_closed.end(), left.begin(), left.end());
+        }
+        if (left.empty())
+            return;
+        // A server that answers nobody keeps a close waiting: the exit goes on
+        // without it after a bound.
+        auto closed = std::make_shared<std::promise<void>>();
+        std::future<void> done = closed->get_future();
+        std::thread closer([left, closed] {
+            for (jack_client_t* client : left)
+                CloseNow(client);
+            closed->set_value();
+        });
+        if (done.wait_for(std::chrono::duration<double>(kMostExitCloseSeconds)) == std::future_status::ready)
+            closer.join();
+        else
+            closer.detach();
+    }
+
+    std::mutex m_lock;
+    bool m_registered = false;
+    std::vector<jack_client_t*> m_open;
+    std::vector<jack_client_t*> m_closed;
+};
+
+}  // namespace
+
+int CloseJackClient(jack_client_t* client)
+{
+    if (!client || !ExitCloses::The().Remove(client))
+        return 0;
+    return CloseNow(client);
+}
+
+void CloseAtExit(jack_client_t* client)
+{
+    if (client)
+        ExitCloses::The().Add(client);
+}
+
+jack_client_t* OpenedJackClient(const char* name, jack_options_t options, jack_status_t* status, ...)
+{
+    const char* server = nullptr;
+    if (options & JackServerName) {
+        std::va_list rest;
+        va_start(rest, status);
+        server = va_arg(rest, const char*);
+        va_end(rest);
+    }
+    jack_client_t* client = server ? jack_client_open(name, options, status, server)
+                                   : jack_client_open(name, options, status);
+    CloseAtExit(client);
+    return client;
 }
 
 }  // namespace Qev::media

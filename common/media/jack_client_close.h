@@ -23,14 +23,33 @@
 // the server as before. Libraries that close their own JACK clients
 // (PortAudio, RtMidi) close them through CloseJackClient
 // (common/system/library_import.h).
-
-typedef struct _jack_client jack_client_t;
+//
+// A client left open when its process ends is not closed by JACK's library:
+// the server sees its socket go, and a server (1.9.21) that sees that while
+// other clients open or close waits for ever for the gone client to finish
+// its cycle, and serves none of its clients again. So every client that
+// OpenJackClient (sound_libraries.h) or a library routed through
+// OpenedJackClient opened is closed as the process exits normally, at most
+// kMostExitCloseSeconds in all.
+#include <jack/types.h>
 
 namespace Qev::media {
 
+inline constexpr double kMostExitCloseSeconds = 2.0;
+
 // Deactivates the client and drops its shutdown callbacks (none of its
 // callbacks runs once this returns), ends its notification thread where it
-// waits, and closes it: jack_client_close's result. Null is ignored (0).
+// waits, and closes it: jack_client_close's result. Null is ignored (0), and
+// so is a client already closed as the process exits.
 int CloseJackClient(jack_client_t* client);
+
+// The client is closed as the process exits, unless CloseJackClient closes
+// it first. Null is ignored.
+void CloseAtExit(jack_client_t* client);
+
+// jack_client_open, the client then closed at the process's exit: for the
+// libraries that open their own clients (RtMidi), their import of
+// jack_client_open set to it (common/system/library_import.h).
+jack_client_t* OpenedJackClient(const char* name, jack_options_t options, jack_status_t* status, ...);
 
 }  // namespace Qev::media

@@ -177,6 +177,79 @@ TEST(JackClientCloseOfProcesses, ClientsOfSixProcessesOpenedAndClosedAtOnceOnOne
     EXPECT_GE(cycles, kProcesses) << "the processes hardly opened a client";
 }
 
+// A child: a client of the name its siblings share, active with a port, and
+// the process ended through exit() a moment later, the client left open.
+[[noreturn]] void OpenAndExit(unsigned seed)
+{
+    QuietSoundLibraries();
+    jack_client_t* client = OpenJackClient("qev_exit_test");
+    if (!client)
+        ::_exit(kNoServer);
+    jack_port_t* port = jack_port_register(client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    if (port && jack_set_process_callback(client, &Silence, port) == 0)
+        jack_activate(client);
+    std::this_thread::sleep_for(std::chrono::milliseconds(seed % 100));
+    std::exit(0);
+}
+
+int CountCycle(jack_nframes_t, void* cycles)
+{
+    ++*static_cast<std::atomic<int>*>(cycles);
+    return 0;
+}
+
+// Processes that end with their clients open, several at once: the server
+// (JACK 1.9.21) that saw them go while others opened theirs waited for ever
+// for a gone client's cycle, and served nobody again. Their clients are
+// closed as they exit, and the server still runs its cycles afterwards.
+TEST(JackClientCloseOfProcesses, ProcessesThatEndWithTheirClientsOpenLeaveTheServerServing)
+{
+    constexpr int kRounds = 8;
+    constexpr int kAtOnce = 8;
+    constexpr auto kMostLife = std::chrono::seconds(20);
+    std::vector<std::string> hung;
+    int noServer = 0;
+    for (int round = 0; round < kRounds && hung.empty(); ++round) {
+        std::vector<pid_t> children;
+        for (int i = 0; i < kAtOnce; ++i) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+                OpenAndExit(static_cast<unsigned>(::getpid()) * 2654435761u >> 7);
+            children.push_back(pid);
+        }
+        const auto limit = Clock::now() + kMostLife;
+        for (const pid_t pid : children) {
+            int status = 0;
+            while (::waitpid(pid, &status, WNOHANG) == 0 && Clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (::waitpid(pid, &status, WNOHANG) == 0 && ::kill(pid, 0) == 0 && Clock::now() >= limit) {
+                hung.push_back("round " + std::to_string(round) + ": a process had not ended after " +
+                               std::to_string(kMostLife.count()) + " s");
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            } else if (WIFEXITED(status) && WEXITSTATUS(status) == kNoServer) {
+                ++noServer;
+            }
+        }
+    }
+    if (noServer == kRounds * kAtOnce) {
+        SkipWithoutServer();
+        return;
+    }
+    EXPECT_TRUE(hung.empty()) << ::testing::PrintToString(hung);
+    std::atomic<int> cycles{0};
+    jack_client_t* look = OpenJackClient("qev_exit_look");
+    ASSERT_NE(look, nullptr) << "the server no longer opens clients";
+    ASSERT_EQ(jack_set_process_callback(look, &CountCycle, &cycles), 0);
+    ASSERT_EQ(jack_activate(look), 0);
+    const auto limit = Clock::now() + std::chrono::seconds(5);
+    while (cycles < 20 && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CloseJackClient(look);
+    EXPECT_GE(cycles.load(), 20) << "the server ran " << cycles.load() << " cycles in 5 s";
+}
+
 // The cases below use the server in this process.
 class JackClientClose : public ::testing::Test {
 protected:

@@ -38,7 +38,9 @@ std::string PortAudioJackClient()
 jack_client_t* OpenJackClient(const char* name)
 {
     const JackClientOpening opening(name);
-    return jack_client_open(name, JackNoStartServer, nullptr);
+    jack_client_t* client = jack_client_open(name, JackNoStartServer, nullptr);
+    CloseAtExit(client);
+    return client;
 }
 
 void QuietSoundLibraries()

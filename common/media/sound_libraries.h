@@ -26,7 +26,8 @@ PaError StopPortAudio();
 void QuietSoundLibraries();
 
 // A client of the server that JACK_DEFAULT_SERVER names (none is started),
-// opened while a JackClientOpening is held; null when it does not open.
+// opened while a JackClientOpening is held, and closed at the process's exit
+// unless CloseJackClient closes it first; null when it does not open.
 jack_client_t* OpenJackClient(const char* name);
 
 }  // namespace Qev::media

@@ -83,10 +83,22 @@ private:
     std::optional<std::string> m_text;
 };
 
-// RtMidi closes its JACK clients itself: through CloseJackClient
-// (jack_client_close.h) while the module is loaded.
+// RtMidi opens and closes its JACK clients itself: each client it opens is
+// closed at the process's exit, and its closes are CloseJackClient's
+// (jack_client_close.h), while the module is loaded. One copy of the layer
+// routes them, the first to come (a test program links one beside the
+// module's), so that the copy that opened a client is the one that closes it.
 void RouteRtMidiClosesThroughTheLayer()
 {
+    static const bool first = [] {
+        const std::optional<LibraryImport> open = LibraryImport::Find("librtmidi.so", "jack_client_open");
+        return open && open->Get() == reinterpret_cast<void*>(&jack_client_open);
+    }();
+    if (!first)
+        return;
+    static const ImportRedirect open("librtmidi.so", "jack_client_open",
+                                     reinterpret_cast<void*>(&media::OpenedJackClient),
+                                     reinterpret_cast<void*>(&jack_client_open));
     static const ImportRedirect close("librtmidi.so", "jack_client_close",
                                       reinterpret_cast<void*>(&media::CloseJackClient),
                                       reinterpret_cast<void*>(&jack_client_close));
