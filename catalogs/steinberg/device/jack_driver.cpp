@@ -54,6 +54,7 @@ public:
             const media::JackClientOpening opening(kClientName);
             m_client = jack_client_open(kClientName, options, &status, m_server.c_str());
         }
+        media::CloseAtExit(m_client);
         if (!m_client) {
             message = "cannot reach the JACK server '" + m_server + "' (status 0x" + Hex(status) + ")";
             return false;
