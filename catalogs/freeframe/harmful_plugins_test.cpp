@@ -6,12 +6,14 @@
 // file, or, for a crash in processing, ends with the signal and one line on
 // its standard error naming the block, the call and the file; QevraGUI opens
 // each patch and stays up. A plug-in that did not answer the scan within its
-// deadline once is listed at the next start, and a host that is process 1
-// refuses nothing.
+// deadline once is refused from the cache until its retry and listed at the
+// first start after it, and a host that is process 1 refuses nothing.
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -66,11 +68,13 @@ INSTANTIATE_TEST_SUITE_P(Table, FreeFrameHarm, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.plugin); });
 
 // A plug-in that once did not answer within the deadline (a loaded machine)
-// is asked again at the next start and listed then.
-TEST(FreeFrameScan, APluginThatSleptPastTheDeadlineOnceIsListedAtTheNextStart)
+// is refused from the cache at the next start, with the time of its scan,
+// and asked again at the first start after its retry (the time the runs
+// give it), and listed then.
+TEST(FreeFrameScan, APluginThatSleptPastTheDeadlineOnceIsListedAtTheFirstStartAfterItsRetry)
 {
     const tqc::testing::TestFolder marker;
-    PluginScanRuns once({"QEV_FREEFRAME_TEST_ONCE=" + marker / "slept"});
+    PluginScanRuns once({"QEV_FREEFRAME_TEST_ONCE=" + marker / "slept", "QEV_PLUGIN_SCAN_RETRY=3"});
     once.Copy(std::string(QEV_FREEFRAME_TEST_PLUGINS) + "/slow_once.so", "plugins/slow_once.so");
     once.WriteMachineSettings(PluginScanRuns::TextKey("SOFTWARE\\FreeFrame", "FreeFramePluginsPath", once / "plugins"));
     const std::string file = once / "plugins/slow_once.so";
@@ -78,11 +82,20 @@ TEST(FreeFrameScan, APluginThatSleptPastTheDeadlineOnceIsListedAtTheNextStart)
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_THAT(first.out, HasSubstr("Refused plug-in: FreeFrame, \"" + file +
                                      "\": it did not answer the plug-in scanner within " +
-                                     PluginScanRuns::kScanDeadline + " s (it is scanned again at the next start)"));
+                                     PluginScanRuns::kScanDeadline +
+                                     " s (it is scanned again when its file changes, or at the first start after "));
+    const auto retry = std::chrono::system_clock::now() + std::chrono::seconds(3);
     const PluginScanRuns::Run second = once.Query("FreeFrame");
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_THAT(second.out, HasSubstr("Processing block: FreeFrame, FreeFrame10Effect_slow_once\n"));
-    EXPECT_THAT(second.out, Not(HasSubstr("Refused plug-in")));
+    EXPECT_THAT(second.out, HasSubstr("(kept in the plug-in cache from its scan of "));
+    EXPECT_THAT(second.out, Not(HasSubstr("FreeFrame10Effect_slow_once")));
+    // The retry's time: each start until then is served as it was.
+    while (std::chrono::system_clock::now() < retry + std::chrono::seconds(1))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const PluginScanRuns::Run third = once.Query("FreeFrame");
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_THAT(third.out, HasSubstr("Processing block: FreeFrame, FreeFrame10Effect_slow_once\n"));
+    EXPECT_THAT(third.out, Not(HasSubstr("Refused plug-in")));
 }
 
 // A host that is process 1 (a container's entry program): its scanners ask

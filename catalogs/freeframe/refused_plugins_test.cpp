@@ -5,9 +5,11 @@
 // gallery patch and a patch with the good plug-in run to their end, QevQuery
 // lists the catalog, the log names every refused file with its reason, the
 // hostile files are loaded by the scanner only, a second start scans only
-// the one that did not answer (and says so), the cache's refusals are told
-// with the time of their scan, and a changed file is scanned again.
+// none (the one that did not answer is refused from the cache too), the
+// cache's refusals are told with the time of their scan, and a file whose
+// content changed is scanned again.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,7 @@ TEST(FreeFrameRefusedPlugins, HostilePluginsAreRefusedNamedAndNeverLoadedIntoAHo
         EXPECT_NE(load, load.substr(0, load.find(' ')) + " " + std::to_string(first.pid)) << load;
 
     // A warm start: the cache answers, the warnings stay and name the time of
-    // the scan; the file that did not answer is the only one asked again.
+    // the scan; the file that did not answer is not asked again either.
     const PluginScanRuns::Run good = runs.Console(withGood);
     ASSERT_EQ(good.status, 0) << good.err << good.out;
     EXPECT_THAT(good.out, Not(HasSubstr("Error"))) << good.out;
@@ -70,8 +72,11 @@ TEST(FreeFrameRefusedPlugins, HostilePluginsAreRefusedNamedAndNeverLoadedIntoAHo
                                                    "cache from its scan of [0-9-]+ [0-9:]+\\)"));
     EXPECT_THAT(good.out, HasSubstr("The FreeFrame plugin \"" + folder +
                                     "/hang_on_call.so\" is refused: it did not answer the plug-in scanner within " +
-                                    PluginScanRuns::kScanDeadline + " s (it is scanned again at the next start)"));
-    EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"hang_on_call.so"});
+                                    PluginScanRuns::kScanDeadline +
+                                    " s (it is scanned again when its file changes, or at the first start after "));
+    EXPECT_THAT(good.out, ::testing::ContainsRegex("hang_on_call.so\" is refused: [^\n]*\\(kept in the plug-in "
+                                                   "cache from its scan of [0-9-]+ [0-9:]+\\)"));
+    EXPECT_THAT(runs.TakeLoads(), ::testing::IsEmpty());
     EXPECT_FALSE(tqc::testing::ReadAll(runs / "freeframe_demo.txt").empty()) << good.out;
 
     // Without the file that does not answer, a warm start loads nothing.
@@ -88,8 +93,10 @@ TEST(FreeFrameRefusedPlugins, HostilePluginsAreRefusedNamedAndNeverLoadedIntoAHo
     }
     EXPECT_THAT(runs.TakeLoads(), ::testing::IsEmpty());
 
-    // A changed file is scanned again, alone.
-    fs::last_write_time(folder + "/crash_on_call.so", fs::last_write_time(folder + "/crash_on_call.so") + std::chrono::seconds(5));
+    // A file changed (a byte added past its end) is scanned again, alone;
+    // a time set on one is no change.
+    fs::last_write_time(folder + "/abort_on_load.so", fs::last_write_time(folder + "/abort_on_load.so") + std::chrono::seconds(5));
+    std::ofstream(folder + "/crash_on_call.so", std::ios::binary | std::ios::app) << '\0';
     const PluginScanRuns::Run changed = runs.Console(demo);
     ASSERT_EQ(changed.status, 0) << changed.err;
     EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"crash_on_call.so"});
