@@ -8,6 +8,7 @@
 #include <locale>
 #include <utility>
 
+#include "common/threads/plugin_mappings.h"
 #include "sdk/block_limits.h"
 
 namespace Qev::freeframe {
@@ -66,8 +67,10 @@ CFreeFramePlugin::~CFreeFramePlugin()
 void CFreeFramePlugin::Unload()
 {
     m_plugMain = nullptr;
-    if (m_library)
+    if (m_library) {
         ::dlclose(m_library);
+        tqc::NoteUnloadedPlugin(m_library);
+    }
     m_library = nullptr;
 }
 
@@ -86,6 +89,8 @@ bool CFreeFramePlugin::Load()
         m_library = ::dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m_library)
             return false;
+        // A fault in its code names it, on any thread (plugin_mappings.h).
+        tqc::NoteLoadedPlugin(m_library, m_path.c_str());
     }
     if (!m_plugMain) {
         m_plugMain = reinterpret_cast<PlugMainFunction>(::dlsym(m_library, kPlugMainExport));

@@ -90,7 +90,13 @@ CFreeFrameHostBase::CFreeFrameHostBase(const OBJECT_CREATIONCTX* context)
     m_infoWindowFlag = true;
 }
 
-CFreeFrameHostBase::~CFreeFrameHostBase() = default;
+CFreeFrameHostBase::~CFreeFrameHostBase()
+{
+    // The plug-in's end (FF_DEINITIALISE, its library's unload) is this
+    // block's call: a fault there names the block and the plug-in.
+    const block_detail::call_record record(GetKernelServices(), this, kBlockDestroyCall);
+    m_plugin.reset();
+}
 
 HWND CFreeFrameHostBase::OpenInfoWindow(tqc::windows::CTQBlockTextWindow& window, HWND parent)
 {

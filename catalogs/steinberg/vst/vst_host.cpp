@@ -124,6 +124,9 @@ CVSTHost::CVSTHost(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context), 
 
 CVSTHost::~CVSTHost()
 {
+    // The plug-in's end (effClose, its library's unload) is this block's
+    // call: a fault there names the block and the plug-in.
+    const block_detail::call_record record(GetKernelServices(), this, kBlockDestroyCall);
     OnDone();
     DestroyCustomWindow();
     // The plug-in leaves the registry, then is closed (vst_plugin.h).
