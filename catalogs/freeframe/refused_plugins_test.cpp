@@ -8,6 +8,8 @@
 // none (the one that did not answer is refused from the cache too), the
 // cache's refusals are told with the time of their scan, and a file whose
 // content changed is scanned again.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,6 +104,51 @@ TEST(FreeFrameRefusedPlugins, HostilePluginsAreRefusedNamedAndNeverLoadedIntoAHo
     EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"crash_on_call.so"});
     EXPECT_THAT(changed.out, HasSubstr("The FreeFrame plugin \"" + folder + "/crash_on_call.so\" is refused: " +
                                        kHostile[0].reason));
+}
+
+// How long a console's run of the patch takes, start to end.
+std::chrono::duration<double> Timed(const PluginScanRuns& runs, const std::string& patch, PluginScanRuns::Run& run)
+{
+    const auto begun = std::chrono::steady_clock::now();
+    run = runs.Console(patch, 0.2);
+    return std::chrono::steady_clock::now() - begun;
+}
+
+// A plug-in that never answers the scanner costs its deadline at the start
+// that first asks it, and the catalog is made again from the cache at the
+// next; from the third start on, a patch that uses none of the catalog's
+// classes starts as a start without the plug-in does (within a second),
+// nothing scanned, its refusal told from the cache each time.
+TEST(FreeFrameRefusedPlugins, APluginThatNeverAnswersCostsTheLaterStartsOfOtherPatchesNothing)
+{
+    PluginScanRuns without;
+    const std::string quiet = without.Patch("demo.qevx");
+    PluginScanRuns::Run run;
+    Timed(without, quiet, run);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::chrono::duration<double> baseline{0};
+    for (int start = 0; start < 2; ++start)
+        baseline = std::max(baseline, Timed(without, quiet, run));
+
+    PluginScanRuns runs;
+    runs.Hostile("hang_on_call", "plugins/hang_on_call.so");
+    runs.WriteMachineSettings(PluginScanRuns::TextKey("SOFTWARE\\FreeFrame", "FreeFramePluginsPath", runs / "plugins"));
+    const std::string demo = runs.Patch("demo.qevx");
+    const auto first = Timed(runs, demo, run);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GE(first.count(), std::stod(PluginScanRuns::kScanDeadline));
+    EXPECT_THAT(run.out, HasSubstr("hang_on_call.so\" is refused: it did not answer the plug-in scanner within "));
+    Timed(runs, demo, run);
+    runs.TakeLoads();
+    for (int start = 3; start <= 5; ++start) {
+        SCOPED_TRACE(start);
+        const auto took = Timed(runs, demo, run);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_LT((took - baseline).count(), 1.0) << took.count() << " s, " << baseline.count() << " s without it";
+        EXPECT_THAT(run.out, ::testing::ContainsRegex("hang_on_call.so\" is refused: [^\n]*\\(kept in the plug-in "
+                                                      "cache from its scan of "));
+    }
+    EXPECT_THAT(runs.TakeLoads(), ::testing::IsEmpty());
 }
 
 }  // namespace freeframe_refused_plugins_test
