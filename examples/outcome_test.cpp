@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
+#include "common/files/testing/small_disk.h"
 
 namespace outcome_test {
 namespace {
@@ -205,6 +207,40 @@ INSTANTIATE_TEST_SUITE_P(
                    "the block \"recorder\" (base, audiosave)",
                    "Execute: Failed to write file {f}/audio_demo.wav: File too large"}),
     [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+
+// A JPEG 2000 picture (both its forms) onto a full disk of its own: the
+// encoder, which writes the rest again whatever a short write said, comes
+// back, and the run ends within its time with the run-error status and the
+// reason; the earlier file stays, nothing is left beside it.
+TEST(RunOutcome, JpegTwoThousandOntoAFullDiskEndsWithTheRunErrorStatusAndTheReason)
+{
+    for (const char* name : {"imaging_demo.j2k", "imaging_demo.jp2"}) {
+        SCOPED_TRACE(name);
+        const TestFolder folder;
+        const tqc::testing::SmallDisk disk(folder / "disk", 64 * 1024);
+        if (disk.Path().empty())
+            GTEST_SKIP() << disk.Reason();
+        const std::string earlier(4096, 'e');
+        std::ofstream(disk / name, std::ios::binary) << earlier;
+        disk.Fill();
+        const Row row{"full", "imaging_demo.qevx",
+                      [name] { return Changed("imaging_demo", "png", "path", "imaging_demo.png", "disk/" + std::string(name)); }};
+        const auto begun = std::chrono::steady_clock::now();
+        const Ended run = RunRow(row, folder);
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
+        EXPECT_EQ(run.status, kRunErrors) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("the block \"png\" (base, write_image) reported an error in Execute: Failed to "
+                                       "save FreeImage bitmap to file " +
+                                       disk / name + ": the disk that holds the folder \"" + disk.Path() +
+                                       "\" is full"));
+        EXPECT_EQ(ReadAll(disk / name), earlier);
+        std::vector<std::string> beside;
+        for (const auto& entry : fs::directory_iterator(disk.Path()))
+            if (entry.path().filename() != name && entry.path().filename() != "filler")
+                beside.push_back(entry.path().filename().string());
+        EXPECT_TRUE(beside.empty()) << ::testing::PrintToString(beside);
+    }
+}
 
 // The C3D example with its file ends 0, nothing on the error stream.
 TEST(RunOutcome, ACleanRunEnds0WithNothingOnTheErrorStream)

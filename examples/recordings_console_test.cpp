@@ -15,7 +15,9 @@
 // - on a disk full before the first record, over an existing file of the
 //   name, that file stays byte for byte as it was, and both are told, the
 //   status that of a run with errors or, for a writer whose Start makes the
-//   file, of a patch that did not run.
+//   file, of a patch that did not run;
+// - a second console given the name while the first records is refused at
+//   its Init naming the first's process, and the first's take is whole.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -734,6 +736,44 @@ TEST_P(Recording, ASecondWriterOfTheNameIsRefusedAtItsInitNamingTheFirst)
     const std::string said = ReadAll(folder / "console.out");
     EXPECT_NE(said.find("\"" + path + "\" is recorded by \"recorder\" already"), std::string::npos) << said;
     EXPECT_EQ(ReadAll(path), "an earlier take");
+    EXPECT_EQ(Beside(folder.Path(), writer.file), "");
+}
+
+// Two consoles given one name over an existing file, one after the other
+// while the first records: the second is refused at its Init, naming the
+// process of the first (whose live take it would have taken for a crashed
+// one and moved aside), and its patch does not run; the first's take is
+// whole under the name at its end, nothing left beside it.
+TEST_P(Recording, ASecondConsoleRecordingTheNameIsRefusedAtItsInitNamingTheFirst)
+{
+    const Writer& writer = Param();
+    if (writer.overExisting == OverExisting::kAppended)
+        GTEST_SKIP() << writer.name << " appends its take to the file of its name";
+    const TestFolder folder;
+    const std::string path = folder.Write(writer.file, "an earlier take");
+    const std::string patch = WritePatch(writer, path, folder);
+    auto first = RunConsole(patch, folder, 0, true);
+    ASSERT_TRUE(first->Started());
+    ASSERT_TRUE(TakeBegun({PartialName(writer, path)})) << KernelLogEnd();
+    const std::string again = folder / "again.qevx";
+    std::filesystem::copy_file(patch, again);
+    TestProcess second({QEV_CONSOLE, again, "--nowindow", "--kernel=" + ConsoleKernelLibrary(), "--console-log"},
+                       folder / "again.out", folder / "again.err");
+    ASSERT_TRUE(second.Started());
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!second.HasEnded() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    second.Signal(SIGTERM);
+    EXPECT_EQ(second.Wait(), kPatchNotRun) << ReadAll(folder / "again.err");
+    const std::string said = ReadAll(folder / "again.out");
+    EXPECT_NE(said.find("\"" + path + "\" is recorded by \"process " + std::to_string(first->Pid()) +
+                        " (QevConsole)\" already"),
+              std::string::npos)
+        << said;
+    std::this_thread::sleep_for(1500ms);
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->Wait(), 0) << ReadAll(folder / "console.err");
+    EXPECT_GT(writer.seconds(path, folder), 1.0) << writer.name << KernelLogEnd();
     EXPECT_EQ(Beside(folder.Path(), writer.file), "");
 }
 

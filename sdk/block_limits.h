@@ -10,6 +10,7 @@
 //
 // The limits follow from one machine shared with other programs: a buffer of
 // a gigabyte at most, and an activation that stays within milliseconds.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -99,6 +100,48 @@ inline constexpr std::int32_t kMaxPipelineStages = 64;
 // block calls where it applies a period parameter).
 inline constexpr std::int64_t kMinClockPeriod = kMinTimedPeriod;
 
+// ---- What a plug-in answers ----------------------------------------------
+// A third party's library that a block hosts (a FreeFrame effect, a VST
+// instrument) tells the block how many pins, parameters and programs it has,
+// texts about itself and the values of its parameters. Each answer has its
+// bound here. The plug-in scanner (sdk/plugin_scan.h) checks it, and refuses
+// a plug-in past one with the count or the text named; the host block checks
+// it again where it takes the answer, since a plug-in may answer otherwise
+// outside the scanner, and refuses the block there with the same reason, or,
+// for a value, clamps it and says so.
+
+// The most pins of a plug-in on either side (its inputs, outputs, the input
+// frames it takes): each is a pin of its block.
+inline constexpr std::int32_t kMaxPluginPins = kMaxDeclaredPins;
+// The most parameters of a plug-in whose block declares each as a parameter
+// of its own, one at a time (a FreeFrame plug-in's).
+inline constexpr std::int32_t kMaxPluginParameters = kMaxDeclaredPins;
+// The most parameters, and programs, of a plug-in whose block registers them
+// in time linear in their number (a VST plug-in's).
+inline constexpr std::int32_t kMaxPluginItems = 1 << 14;
+// The longest text a plug-in gives about itself (its description, its
+// "about" text): shown in a listing and kept in the description caches,
+// read at every start. A name or a label is bounded by the buffer of the
+// plug-in interface's size that it is copied from.
+inline constexpr std::size_t kMaxPluginTextBytes = std::size_t{64} << 10;
+// A value a plug-in gives for one of its parameters (at Init, read back at
+// Stop, or from its automation) lies in [kPluginValueLowest,
+// kPluginValueHighest]; one outside (1e30, -3, NaN) is forced to the nearer
+// bound (NaN to the lowest) and said.
+inline constexpr double kPluginValueLowest = 0.0;
+inline constexpr double kPluginValueHighest = 1.0;
+
+// Whether a plug-in's value lies within its bounds (NaN does not).
+constexpr bool PluginValueWithin(double value)
+{
+    return value >= kPluginValueLowest && value <= kPluginValueHighest;
+}
+// The value a plug-in's is forced to.
+constexpr double ClampedPluginValue(double value)
+{
+    return value > kPluginValueHighest ? kPluginValueHighest : value >= kPluginValueLowest ? value : kPluginValueLowest;
+}
+
 // The odd order a polynomial filter takes for the order asked: an even one
 // raised by one, lowered by one at the limit.
 constexpr std::int32_t OddFilterOrder(std::int32_t order)
@@ -142,6 +185,12 @@ inline void CheckStoredCount(const char* what, std::int64_t value, std::int64_t 
 inline std::string PastLimitText(const std::string& what, std::int64_t value, std::int64_t limit)
 {
     return what + " is " + std::to_string(value) + ", past the limit of " + std::to_string(limit);
+}
+
+// The text of a refused text: "<what> is longer than <limit> bytes".
+inline std::string LongerThanText(const std::string& what, std::uint64_t limit)
+{
+    return what + " is longer than " + std::to_string(limit) + " bytes";
 }
 
 }  // namespace Qev::limits

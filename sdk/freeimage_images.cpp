@@ -224,7 +224,12 @@ namespace {
 
 // A file the encoder writes through the calls below: each write's result is
 // checked (FreeImage's own file writes are not: a full disk left a picture
-// cut short and the save said it was done), the first refusal kept.
+// cut short and the save said it was done), the first refusal kept. Once a
+// write is refused the file has failed: that write answers what reached the
+// file, and every later one returns at once without writing, as if done, so
+// that an encoder that writes again whatever a short write said (the
+// JPEG 2000 one asks for the rest for ever) runs to its end, and the save
+// fails with the first refusal.
 struct CheckedFile {
     int fd = -1;
     int error = 0;
@@ -243,8 +248,10 @@ unsigned DLL_CALLCONV WriteChecked(void* buffer, unsigned size, unsigned count, 
 {
     auto* file = static_cast<CheckedFile*>(handle);
     const std::size_t total = std::size_t{size} * count;
-    if (file->error != 0 || total == 0)
+    if (total == 0)
         return 0;
+    if (file->error != 0)
+        return count;
     std::size_t done = 0;
     while (done < total) {
         const ssize_t wrote = ::write(file->fd, static_cast<const char*>(buffer) + done, total - done);

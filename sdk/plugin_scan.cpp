@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/files/content_digest.h"
 #include "common/files/file_descriptor.h"
 #include "sdk/catalog_inputs.h"
 
@@ -32,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char* kCacheHeader = "qev plug-in cache 2";
+constexpr const char* kCacheHeader = "qev plug-in cache 3";
 // The scanner's lines on its pipe.
 constexpr const char* kReadyLine = "ready";
 constexpr const char* kAnswerLine = "answer";
@@ -44,11 +45,19 @@ constexpr const char* kFileQuestion = "read";
 constexpr int kAnswerDescriptor = 3;
 constexpr std::chrono::milliseconds kPollStep{20};
 
-// What identifies the state of a file: its size and modification time.
+// The state of a file: its size and modification time, which tell a change
+// while it is scanned, and (ContentStampOf) the digest of what it holds,
+// which an entry of the cache is kept by: a file damaged in place at its
+// size with its time set back is another file.
 struct FileStamp {
     long long size = -1;
     long long modified = 0;  // nanoseconds
-    bool operator==(const FileStamp&) const = default;
+    std::string digest;      // tqc::FileContentDigest
+    bool SameTimes(const FileStamp& other) const { return size == other.size && modified == other.modified; }
+    bool SameContent(const FileStamp& other) const
+    {
+        return size == other.size && !digest.empty() && digest == other.digest;
+    }
 };
 
 bool StampOf(const std::string& path, FileStamp& stamp)
@@ -59,6 +68,14 @@ bool StampOf(const std::string& path, FileStamp& stamp)
     stamp.size = static_cast<long long>(status.st_size);
     stamp.modified = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
     return true;
+}
+
+bool ContentStampOf(const std::string& path, FileStamp& stamp)
+{
+    if (!StampOf(path, stamp))
+        return false;
+    stamp.digest = tqc::FileContentDigest(path);
+    return !stamp.digest.empty();
 }
 
 struct CacheEntry {
@@ -148,17 +165,18 @@ CacheEntries ReadCache(const std::string& path, const std::string& probeLine)
     CacheEntry* current = nullptr;
     while (std::getline(stream, line)) {
         const std::vector<std::string> fields = SplitTabs(line);
-        if (fields[0] == "file" && fields.size() == 9) {
+        if (fields[0] == "file" && fields.size() == 11) {
             CacheEntry entry;
             std::string question;
             if (!UnescapePluginText(fields[1], entry.result.path) || !ParseNumber(fields[2], entry.stamp.size) ||
-                !ParseNumber(fields[3], entry.stamp.modified) || !UnescapePluginText(fields[4], question) ||
-                (fields[5] != "answered" && fields[5] != "refused" && fields[5] != "overran") ||
-                !UnescapePluginText(fields[6], entry.result.reason) || !ParseNumber(fields[7], entry.scannedAt) ||
-                !ParseNumber(fields[8], entry.overruns))
+                !ParseNumber(fields[3], entry.stamp.modified) || !UnescapePluginText(fields[4], entry.stamp.digest) ||
+                !UnescapePluginText(fields[5], question) ||
+                (fields[6] != "answered" && fields[6] != "refused" && fields[6] != "overran") ||
+                !UnescapePluginText(fields[7], entry.result.reason) || !ParseNumber(fields[8], entry.scannedAt) ||
+                !ParseNumber(fields[9], entry.overruns) || !ParseNumber(fields[10], entry.result.retryAt))
                 return {};
-            entry.result.refused = fields[5] != "answered";
-            entry.result.overran = fields[5] == "overran";
+            entry.result.refused = fields[6] != "answered";
+            entry.result.overran = fields[6] == "overran";
             entry.result.fromCache = true;
             current = &(entries[{entry.result.path, question}] = std::move(entry));
         } else if (fields[0] == "answer" && fields.size() == 3 && current) {
@@ -179,9 +197,10 @@ std::string CacheText(const CacheEntries& entries, const std::string& probeLine)
     text << kCacheHeader << "\n" << probeLine << "\n";
     for (const auto& [key, entry] : entries) {
         text << "file\t" << EscapePluginText(key.first) << "\t" << entry.stamp.size << "\t" << entry.stamp.modified
-             << "\t" << EscapePluginText(key.second) << "\t"
+             << "\t" << EscapePluginText(entry.stamp.digest) << "\t" << EscapePluginText(key.second) << "\t"
              << (entry.result.overran ? "overran" : entry.result.refused ? "refused" : "answered") << "\t"
-             << EscapePluginText(entry.result.reason) << "\t" << entry.scannedAt << "\t" << entry.overruns << "\n";
+             << EscapePluginText(entry.result.reason) << "\t" << entry.scannedAt << "\t" << entry.overruns << "\t"
+             << entry.result.retryAt << "\n";
         for (const auto& [name, value] : entry.result.answers)
             text << "answer\t" << name << "\t" << EscapePluginText(value) << "\n";
     }
@@ -209,9 +228,12 @@ std::string WriteCache(const PluginScanSetup& setup, const CacheEntries& added)
     CacheEntries entries = ReadCache(path, probeLine);
     for (const auto& [key, entry] : added)
         entries[key] = entry;
+    // What a file holds is read only where it is asked: an entry of a file
+    // that is gone or of another size goes, one of a file changed at its
+    // size stays until its file is asked again (and found another).
     for (auto it = entries.begin(); it != entries.end();) {
         FileStamp now;
-        if (StampOf(it->first.first, now) && now == it->second.stamp)
+        if (StampOf(it->first.first, now) && now.size == it->second.stamp.size)
             ++it;
         else
             it = entries.erase(it);
@@ -369,17 +391,24 @@ std::string SignalText(int signal)
     return "signal " + std::to_string(signal) + ", " + (name ? name : "unknown");
 }
 
-std::string OverrunText(std::chrono::milliseconds deadline)
+std::string ScanTimeText(long long seconds);
+
+// Why a file that did not answer is refused, and until when: `retryAt` 0
+// for the next ask.
+std::string OverrunText(std::chrono::milliseconds deadline, long long retryAt)
 {
-    return "it did not answer the plug-in scanner within " + SecondsText(deadline) +
-           " s (it is scanned again at the next start)";
+    return "it did not answer the plug-in scanner within " + SecondsText(deadline) + " s (" +
+           (retryAt > 0 ? "it is scanned again when its file changes, or at the first start after " +
+                              ScanTimeText(retryAt)
+                        : std::string("it is scanned again at the next start")) +
+           ")";
 }
 
 // What the scanner's lines and end status say of the file. `transient` is
 // set when the scanner itself failed before it asked the file anything:
 // such a verdict is not kept, and the file is left unscanned.
 PluginProbeResult Verdict(const PluginScanSetup& setup, const Scan& scan, int status, bool timedOut,
-                          bool& transient)
+                          long long retryAt, bool& transient)
 {
     PluginProbeResult result;
     bool ready = false;
@@ -409,7 +438,8 @@ PluginProbeResult Verdict(const PluginScanSetup& setup, const Scan& scan, int st
     if (timedOut || worker == "deadline") {
         result.refused = true;
         result.overran = true;
-        result.reason = OverrunText(scan.deadline);
+        result.retryAt = retryAt;
+        result.reason = OverrunText(scan.deadline, retryAt);
     } else if (scannerEnded && worker == "signal" && ready) {
         const int signal = static_cast<int>(workerValue);
         result.refused = true;
@@ -526,7 +556,10 @@ void RunScans(const PluginScanSetup& setup, const std::vector<PluginProbeRequest
             ::kill(-scan.pid, SIGKILL);
             ::close(scan.pipe);
             bool transient = false;
-            PluginProbeResult result = Verdict(setup, scan, status, timedOut, transient);
+            const long long retryAt = setup.overrunRetry.count() > 0
+                                          ? static_cast<long long>(std::time(nullptr)) + setup.overrunRetry.count()
+                                          : 0;
+            PluginProbeResult result = Verdict(setup, scan, status, timedOut, retryAt, transient);
             result.path = requests[scan.request].path;
             if (transient && unavailable.empty())
                 unavailable = result.reason;
@@ -550,9 +583,9 @@ std::string ScanTimeText(long long seconds)
 
 long long NowSeconds() { return static_cast<long long>(std::time(nullptr)); }
 
-double DeadlineSeconds()
+double SecondsOf(const char* variable)
 {
-    const char* text = std::getenv(kPluginScanDeadlineVariable);
+    const char* text = std::getenv(variable);
     if (!text || !*text)
         return 0.0;
     char* end = nullptr;
@@ -631,8 +664,11 @@ PluginScanSetup ModulePluginScanSetup(const std::string& catalogID, const std::s
             break;
         }
     }
-    if (const double seconds = DeadlineSeconds(); seconds > 0.0)
+    if (const double seconds = SecondsOf(kPluginScanDeadlineVariable); seconds > 0.0)
         setup.deadline = std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
+    setup.overrunRetry = kPluginScanRetry;
+    if (const double seconds = SecondsOf(kPluginScanRetryVariable); seconds > 0.0)
+        setup.overrunRetry = std::chrono::seconds(static_cast<long long>(seconds + 0.5));
     return setup;
 }
 
@@ -649,10 +685,13 @@ PluginScanOutcome ScanPlugins(const PluginScanSetup& setup, const std::vector<Pl
     std::vector<std::chrono::milliseconds> deadlines(requests.size(), setup.deadline);
     std::vector<long long> overruns(requests.size(), 0);
     for (std::size_t i = 0; i < requests.size(); ++i) {
-        stamped[i] = StampOf(requests[i].path, stamps[i]);
+        stamped[i] = ContentStampOf(requests[i].path, stamps[i]);
         const auto found = cached.find({requests[i].path, requests[i].question});
-        const bool current = stamped[i] && found != cached.end() && found->second.stamp == stamps[i];
-        if (current && !found->second.result.overran) {
+        const bool current = stamped[i] && found != cached.end() && found->second.stamp.SameContent(stamps[i]);
+        // An overrun stays refused until its retry.
+        const bool settled = current && (!found->second.result.overran ||
+                                          (found->second.result.retryAt > 0 && NowSeconds() < found->second.result.retryAt));
+        if (settled) {
             outcome.results[i] = found->second.result;
             if (outcome.results[i].refused)
                 outcome.results[i].reason += " (kept in the plug-in cache from its scan of " +
@@ -688,7 +727,7 @@ PluginScanOutcome ScanPlugins(const PluginScanSetup& setup, const std::vector<Pl
     for (const std::size_t i : pending) {
         // A file that changed while it was scanned is scanned again next time.
         FileStamp after;
-        if (keep[i] && stamped[i] && StampOf(requests[i].path, after) && after == stamps[i])
+        if (keep[i] && stamped[i] && StampOf(requests[i].path, after) && after.SameTimes(stamps[i]))
             added[{requests[i].path, requests[i].question}] = {
                 stamps[i], outcome.results[i], now, outcome.results[i].overran ? overruns[i] + 1 : 0};
     }
@@ -709,7 +748,11 @@ PluginProber ModulePluginProber(const std::string& catalogID, const std::string&
         bool unsettled = false;
         for (const PluginProbeResult& result : outcome.results) {
             unscanned += result.unscanned ? 1 : 0;
-            unsettled = unsettled || result.unscanned || result.refused;
+            // A refusal of this scan is told from the cache, with its time, from the next start on.
+            unsettled = unsettled || result.unscanned || (result.refused && !result.fromCache);
+            // One of the cache holds until its retry.
+            if (result.fromCache && result.overran && result.retryAt > 0)
+                RecordCatalogInput(CATALOG_INPUT_TIME, std::to_string(result.retryAt));
         }
         if (unscanned > 0 && warn)
             warn("The plug-in scanner cannot run (" + outcome.unavailable + "): " + std::to_string(unscanned) +

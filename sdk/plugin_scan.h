@@ -15,10 +15,17 @@
 // makes no class of it, so that no host ever loads it. Whatever processes a
 // plug-in starts there end with the scan.
 //
-// A refusal lasts only while it is true:
-// - a file that did not answer within the deadline is not listed at this
-//   start, and is scanned again at the next one (with kPluginScanLongerDeadline
-//   times the deadline once it has not answered twice);
+// A refusal lasts only while it is true, and costs a start once:
+// - a plug-in that did not answer within the deadline is refused, and the
+//   refusal is kept in the cache with the time of its scan: it is scanned
+//   again only when its file changes, or at the first start once
+//   kPluginScanRetry has passed since (then with kPluginScanLongerDeadline
+//   times the deadline once it has not answered twice). Until then the
+//   catalog, kept by the kernel with the time of that retry as one of its
+//   inputs (CATALOG_INPUT_TIME), is served without its module at every
+//   start, so that a start whose patch uses none of its classes does not
+//   wait for it (a file a block reads, ScanFileRefusal, is read again at its
+//   next ask instead);
 // - a scanner that cannot run (it is missing, no process can be started)
 //   refuses nothing: the files are neither listed nor refused, and the
 //   outcome says why once;
@@ -26,10 +33,12 @@
 //
 // The answers are kept in "<catalog id>.plugin_cache" in the cache folder
 // (the catalog module's folder, beside the description caches), one entry per
-// file keyed by its path, size, modification time and the question asked,
-// under the module's own size and modification time: a start with an
-// unchanged file takes its entry and runs nothing for it; a changed file,
-// question or module is scanned again. Entries of files that are gone or
+// file keyed by its path, the question asked and what the file holds (its
+// size and the digest of its bytes, common/files/content_digest.h: not its
+// modification time, which a copy keeps and a user sets back), under the
+// module's own size and modification time: a start with an unchanged file
+// takes its entry and runs nothing for it; a changed file, question or module
+// is scanned again. Entries of files that are gone or
 // changed are dropped when the cache is written. Processes that write one
 // cache at once take turns through "<cache>.lock" and keep each other's entries.
 #include <chrono>
@@ -49,6 +58,11 @@ inline constexpr std::chrono::milliseconds kPluginScanDeadline{10000};
 inline constexpr const char* kPluginScanDeadlineVariable = "QEV_PLUGIN_SCAN_DEADLINE";
 // The deadline of a file that did not answer within it twice, as a multiple of it.
 inline constexpr int kPluginScanLongerDeadline = 3;
+// How long a plug-in that did not answer within its deadline stays refused
+// from the cache (its file unchanged), unless QEV_PLUGIN_SCAN_RETRY gives
+// another number of seconds (a positive decimal number).
+inline constexpr std::chrono::seconds kPluginScanRetry{24 * 60 * 60};
+inline constexpr const char* kPluginScanRetryVariable = "QEV_PLUGIN_SCAN_RETRY";
 // How long past the deadline the scanner, which ends a plug-in at its
 // deadline itself, is waited for before it is ended too.
 inline constexpr std::chrono::milliseconds kPluginScanGrace{5000};
@@ -77,6 +91,9 @@ struct PluginProbeResult {
     std::string reason;
     std::map<std::string, std::string> answers;
     bool fromCache = false;
+    // A refusal of a file that did not answer: the time (seconds since the
+    // epoch) from which it is scanned again; 0 for the next ask.
+    long long retryAt = 0;
 };
 
 struct PluginScanSetup {
@@ -88,6 +105,9 @@ struct PluginScanSetup {
     // The scanner program; empty: QevPluginScan in the module's folder or the one above it.
     std::string scanner;
     std::chrono::milliseconds deadline = kPluginScanDeadline;
+    // How long a refusal for a deadline overrun stays (0: it is asked again
+    // at the next ask).
+    std::chrono::seconds overrunRetry{0};
 };
 
 struct PluginScanOutcome {
@@ -100,7 +120,8 @@ struct PluginScanOutcome {
 };
 
 // The setup of a module's catalog: the cache and the scanner found from the
-// module's path, the deadline from the environment.
+// module's path, the deadline and the retry of an overrun from the
+// environment.
 PluginScanSetup ModulePluginScanSetup(const std::string& catalogID, const std::string& modulePath,
                                       const std::string& probeName);
 
@@ -127,14 +148,16 @@ using PluginProber = std::function<std::vector<PluginProbeResult>(const std::vec
 // refusal, which the next start tells from the cache with the time of its
 // scan, a file that did not answer, a scanner that could not run) has the
 // catalog made again at the next start (CATALOG_INPUT_THIS_START), rather
-// than served from its description cache with this start's answers.
+// than served from its description cache with this start's answers; one
+// whose answers all come from the cache holds until the first retry of an
+// overrun it serves (CATALOG_INPUT_TIME).
 PluginProber ModulePluginProber(const std::string& catalogID, const std::string& modulePath,
                                 const std::string& probeName, const std::function<void(const std::string&)>& warn);
 
 // A file that a vendor library parses (a recording) read once by the
 // module's probe in the scanner's process before the host's library opens
-// it, as plug-ins are scanned (its answers cached alike, by path, size and
-// modification time): why a reading that crashed, aborted, ended the
+// it, as plug-ins are scanned (its answers cached alike, by path and what
+// the file holds): why a reading that crashed, aborted, ended the
 // scanner or did not end within the deadline refuses the file; "" when it
 // read to its end, and when the scanner cannot run (the file's structure,
 // checked before, is all there is to go by then).

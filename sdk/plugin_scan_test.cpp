@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,6 +69,8 @@ protected:
     {
         fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(3));
     }
+    // What a file holds changed (a line the probe passes over added).
+    static void Change(const std::string& path) { std::ofstream(path, std::ios::app) << "\n"; }
 
     tqc::testing::TestFolder folder;
     tqc::testing::ScopedEnv log{"QEV_TEST_PROBE_LOG", (folder / "probes.log").c_str()};
@@ -184,14 +187,14 @@ TEST_F(PluginScan, ADamagedCacheIsScannedOverAndOneThatCannotBeWrittenIsSaid)
     // A FIFO where the cache would be is not waited on.
     fs::remove(cache);
     ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0);
-    Touch(good);
+    Change(good);
     EXPECT_EQ(ScanPlugins(setup, {{good, ""}}).results[0].answers.at("name"), "Good");
     EXPECT_EQ(ScanPlugins(setup, {{good, ""}}).scanned, 0u) << "the FIFO was replaced by a cache";
 
     // A folder where the cache would be: every start scans, and says why.
     fs::remove(cache);
     fs::create_directory(cache);
-    Touch(good);
+    Change(good);
     const PluginScanOutcome outcome = ScanPlugins(setup, {{good, ""}});
     EXPECT_EQ(outcome.results[0].answers.at("name"), "Good");
     EXPECT_THAT(outcome.cacheProblem, HasSubstr("cannot replace " + cache));
@@ -259,8 +262,49 @@ TEST_F(PluginScan, AFileThatDidNotAnswerIsAskedAgainWithALongerDeadlineAfterTwo)
     EXPECT_FALSE(third.results[0].refused) << third.results[0].reason;
     EXPECT_EQ(third.results[0].answers.at("name"), "Slow");
     // A changed file starts its count afresh.
-    Touch(slow);
+    Change(slow);
     EXPECT_TRUE(ScanPlugins(setup, {{slow, ""}}).results[0].overran);
+}
+
+// A plug-in that did not answer is refused from the cache, with the time of
+// its scan, until its file changes or the retry's time has come: a start
+// does not wait for it again before then. Its content, not its times, tells
+// a changed file.
+TEST_F(PluginScan, APluginThatDidNotAnswerStaysRefusedUntilItsFileChangesOrItsRetryHasCome)
+{
+    setup.overrunRetry = std::chrono::seconds(1);
+    const std::string once = Plugin("once.so", "hang_once " + (folder / "hung") + "\nanswer name Once\n");
+    const PluginScanOutcome first = ScanPlugins(setup, {{once, ""}});
+    ASSERT_TRUE(first.results[0].overran);
+    const long long retryAt = first.results[0].retryAt;
+    EXPECT_GT(retryAt, 0);
+    EXPECT_THAT(first.results[0].reason,
+                HasSubstr("within 0.5 s (it is scanned again when its file changes, or at the first start after "));
+    // Later asks before the retry: from the cache, none scanned; a time set
+    // on the file is no change.
+    Touch(once);
+    while (static_cast<long long>(std::time(nullptr)) < retryAt) {
+        const PluginScanOutcome later = ScanPlugins(setup, {{once, ""}});
+        EXPECT_EQ(later.scanned, 0u);
+        EXPECT_TRUE(later.results[0].refused);
+        EXPECT_TRUE(later.results[0].fromCache);
+        EXPECT_EQ(later.results[0].retryAt, retryAt);
+        EXPECT_THAT(later.results[0].reason, HasSubstr("(kept in the plug-in cache from its scan of "));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const PluginScanOutcome retried = ScanPlugins(setup, {{once, ""}});
+    EXPECT_EQ(retried.scanned, 1u);
+    EXPECT_FALSE(retried.results[0].refused) << retried.results[0].reason;
+
+    // A changed file is asked at once.
+    setup.overrunRetry = std::chrono::hours(24);
+    const std::string hung = Plugin("hung.so", "hang\n");
+    ASSERT_TRUE(ScanPlugins(setup, {{hung, ""}}).results[0].overran);
+    EXPECT_EQ(ScanPlugins(setup, {{hung, ""}}).scanned, 0u);
+    std::ofstream(hung, std::ios::trunc) << "answer name Mended\n";
+    const PluginScanOutcome mended = ScanPlugins(setup, {{hung, ""}});
+    EXPECT_EQ(mended.scanned, 1u);
+    EXPECT_EQ(mended.results[0].answers.at("name"), "Mended");
 }
 
 // The module reached through a link (a kernel folder of links to the
@@ -339,7 +383,7 @@ TEST_F(PluginScan, ScansOfTwoProcessesAtOnceKeepEachOthersEntries)
     EXPECT_EQ(ScanPlugins(setup, all).scanned, 0u);
     // A file that is gone leaves the cache at its next write.
     fs::remove(first[0].path);
-    Touch(first[1].path);
+    Change(first[1].path);
     ScanPlugins(setup, {first[1]});
     EXPECT_THAT(tqc::testing::ReadAll(folder / "Tests.plugin_cache"), Not(HasSubstr(first[0].path)));
 }

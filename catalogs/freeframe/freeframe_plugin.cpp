@@ -3,9 +3,13 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <locale>
 #include <utility>
+
+#include "common/threads/plugin_mappings.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::freeframe {
 
@@ -24,6 +28,15 @@ std::string TrimmedText(const char* text, std::size_t length)
     while (last > first && std::isspace(text[last - 1], locale))
         --last;
     return std::string(text + first, last - first);
+}
+
+// A text of the plug-in's read up to its bound: false, and the bound's
+// bytes appended, for one longer.
+bool AppendBounded(std::string& into, const char* text)
+{
+    const std::size_t length = ::strnlen(text, limits::kMaxPluginTextBytes + 1);
+    into.append(text, std::min(length, limits::kMaxPluginTextBytes));
+    return length <= limits::kMaxPluginTextBytes;
 }
 
 // A regular file (links followed): the only kind of file given to the loader,
@@ -54,8 +67,10 @@ CFreeFramePlugin::~CFreeFramePlugin()
 void CFreeFramePlugin::Unload()
 {
     m_plugMain = nullptr;
-    if (m_library)
+    if (m_library) {
         ::dlclose(m_library);
+        tqc::NoteUnloadedPlugin(m_library);
+    }
     m_library = nullptr;
 }
 
@@ -74,6 +89,8 @@ bool CFreeFramePlugin::Load()
         m_library = ::dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!m_library)
             return false;
+        // A fault in its code names it, on any thread (plugin_mappings.h).
+        tqc::NoteLoadedPlugin(m_library, m_path.c_str());
     }
     if (!m_plugMain) {
         m_plugMain = reinterpret_cast<PlugMainFunction>(::dlsym(m_library, kPlugMainExport));
@@ -82,6 +99,7 @@ bool CFreeFramePlugin::Load()
             return false;
         }
     }
+    m_boundRefusal.clear();
     QueryInfo();
     if (m_apiMajorVersion != 0)
         QueryExtendedInfo();
@@ -109,10 +127,10 @@ void CFreeFramePlugin::QueryExtendedInfo()
         return;
     m_pluginMajorVersion = info->PluginMajorVersion;
     m_pluginMinorVersion = info->PluginMinorVersion;
-    if (info->Description)
-        m_description += info->Description;
-    if (info->About)
-        m_aboutText += info->About;
+    if (info->Description && !AppendBounded(m_description, info->Description) && m_boundRefusal.empty())
+        m_boundRefusal = limits::LongerThanText("its description", limits::kMaxPluginTextBytes);
+    if (info->About && !AppendBounded(m_aboutText, info->About) && m_boundRefusal.empty())
+        m_boundRefusal = limits::LongerThanText("its about text", limits::kMaxPluginTextBytes);
 }
 
 std::uint32_t CFreeFramePlugin::Capability(std::uint32_t capability) const
@@ -134,6 +152,13 @@ void CFreeFramePlugin::QueryCapabilities()
     if (m_frameCopy) {
         const std::uint32_t minimum = Capability(FF_CAP_MINIMUMINPUTFRAMES);
         m_minInputFrames = minimum == FF_FAIL || minimum == 0 ? (effect ? 1 : 0) : static_cast<std::int32_t>(minimum);
+        // Each is an input pin of its blocks.
+        if (minimum != FF_FAIL && minimum > static_cast<std::uint32_t>(limits::kMaxPluginPins)) {
+            if (m_boundRefusal.empty())
+                m_boundRefusal =
+                    limits::PastLimitText("the number of its input frames", minimum, limits::kMaxPluginPins);
+            m_minInputFrames = limits::kMaxPluginPins;
+        }
         if (const std::uint32_t maximum = Capability(FF_CAP_MAXIMUMINPUTFRAMES); maximum != 0)
             m_maxInputFrames = static_cast<std::int32_t>(maximum);
     } else {

@@ -28,7 +28,7 @@ public:
     // Loads the library (once), finds "plugMain" (a library without it is
     // unloaded at once) and asks the info, the extended info (API major
     // version not 0) and the capabilities again; the texts are appended again
-    // on every call. False for an empty path, a file that is not a regular
+    // on every call, each answer checked against its bound (GetBoundRefusal). False for an empty path, a file that is not a regular
     // file (a folder, a FIFO: never opened), a library that does not load and
     // one without the entry point.
     bool Load();
@@ -81,6 +81,12 @@ public:
     std::int32_t GetMaxInputFrames() const { return m_maxInputFrames; }
     // 0 none, 1 in place, 2 frame copy, 3 both.
     std::int32_t GetProcessingPreference() const { return m_preference; }
+    // The first answer of the last Load past its bound (sdk/block_limits.h:
+    // the input frames it needs, its description or about text), as a
+    // refusal says it ("the number of its input frames is 2147483647, past
+    // the limit of 256"); empty when every answer lies within. A text past
+    // its bound is read no further than the bound and kept cut there.
+    const std::string& GetBoundRefusal() const { return m_boundRefusal; }
 
 private:
     std::uintptr_t Call(std::uint32_t code, std::uintptr_t input, std::uintptr_t instance) const;
@@ -112,6 +118,7 @@ private:
     std::int32_t m_maxInputFrames = 0;
     std::int32_t m_preference = FF_CAP_PREFER_NONE;
     std::uintptr_t m_instance = FF_FAIL;
+    std::string m_boundRefusal;
 };
 
 }  // namespace Qev::freeframe

@@ -10,6 +10,7 @@
 #include "qev/IDatatypeDomains.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
+#include "sdk/block_limits.h"
 #include "sdk/image_format_texts.h"
 
 namespace Qev::freeframe {
@@ -23,8 +24,8 @@ constexpr const char* kOrientationID = "parameterImageOrientation";
 constexpr const char* kSourceParamsID = "parameterSourceParams";
 constexpr std::int32_t kDefaultSourceWidth = 352;
 constexpr std::int32_t kDefaultSourceHeight = 288;
-constexpr double kParameterMinimum = 0.0;
-constexpr double kParameterMaximum = 1.0;
+constexpr double kParameterMinimum = limits::kPluginValueLowest;
+constexpr double kParameterMaximum = limits::kPluginValueHighest;
 // The information windows' size.
 constexpr int kInfoWindowWidth = 320;
 constexpr int kInfoWindowHeight = 240;
@@ -79,13 +80,23 @@ CFreeFrameHostBase::CFreeFrameHostBase(const OBJECT_CREATIONCTX* context)
     if (!m_plugin->Load())
         throw CLogicExceptionImpl("%s -- The %s dll is not a free frame plugin.\n", ClassName().c_str(),
                                   PluginPath().c_str());
+    // What the scan bounds, as the plug-in answers here.
+    if (!m_plugin->GetBoundRefusal().empty())
+        throw CLogicExceptionImpl("%s -- The FreeFrame plugin \"%s\" is refused: %s.\n", ClassName().c_str(),
+                                  PluginPath().c_str(), m_plugin->GetBoundRefusal().c_str());
     m_plugin->Initialise();
     m_customWindowFlag = true;
     m_infoWindow = true;
     m_infoWindowFlag = true;
 }
 
-CFreeFrameHostBase::~CFreeFrameHostBase() = default;
+CFreeFrameHostBase::~CFreeFrameHostBase()
+{
+    // The plug-in's end (FF_DEINITIALISE, its library's unload) is this
+    // block's call: a fault there names the block and the plug-in.
+    const block_detail::call_record record(GetKernelServices(), this, kBlockDestroyCall);
+    m_plugin.reset();
+}
 
 HWND CFreeFrameHostBase::OpenInfoWindow(tqc::windows::CTQBlockTextWindow& window, HWND parent)
 {
@@ -159,7 +170,15 @@ void CFreeFrameHostBase::InitSignature()
             interface_cast<IDoubleDomain>(signature->GetDomain())
                 ->SetBounds(kParameterMinimum, DOMAIN_BOUND_INCLUSIVE, kParameterMaximum, DOMAIN_BOUND_INCLUSIVE);
             auto* value = GetParameterDatatype<IDouble>(id.c_str());
-            value->SetValue(BitsFloat(initial));
+            double start = BitsFloat(initial);
+            if (!limits::PluginValueWithin(start)) {
+                const double forced = limits::ClampedPluginValue(start);
+                NotifyError("The FreeFrame plugin reports for the parameter %s the out-of-bounds default %f; forcing "
+                            "it to %f\n",
+                            parameter.name.c_str(), start, forced);
+                start = forced;
+            }
+            value->SetValue(start);
             parameter.datatype = value;
             break;
         }

@@ -150,6 +150,25 @@ void CollectFolder(const std::string& folder, const std::string& library, std::v
                      });
 }
 
+// What the catalog takes of the answers past its bound (answers kept in a
+// cache that another build wrote, a scanner of another build): the reason,
+// as a refusal gives it; empty when all lie within.
+std::string AnswersPastBound(const PluginProbeResult& plugin)
+{
+    for (const auto& [key, what] : {std::pair{kDescription, "its description"}, std::pair{kInfo, "its information"},
+                                    std::pair{kName, "its name"}})
+        if (AnswerOf(plugin, key).size() > limits::kMaxPluginTextBytes)
+            return limits::LongerThanText(what, limits::kMaxPluginTextBytes);
+    const std::string count = AnswerOf(plugin, kParameterCount);
+    if (count != "fail" && !count.empty()) {
+        const unsigned long long n = std::strtoull(count.c_str(), nullptr, 10);
+        if (n > kMaxPluginParameters)
+            return limits::PastLimitText("the number of its parameters", static_cast<std::int64_t>(n),
+                                         kMaxPluginParameters);
+    }
+    return {};
+}
+
 // The classes of the libraries found, in the order of the walk.
 std::vector<RefusedPlugin> AddPluginClasses(CCatalogImpl& catalog, const std::vector<FoundLibrary>& found,
                                             const ScanNote& note, const PluginProber& prober)
@@ -160,9 +179,10 @@ std::vector<RefusedPlugin> AddPluginClasses(CCatalogImpl& catalog, const std::ve
     const std::vector<PluginProbeResult> results = prober(requests);
     std::vector<RefusedPlugin> refused;
     for (std::size_t i = 0; i < found.size() && i < results.size(); ++i) {
-        if (results[i].refused) {
-            note("The FreeFrame plugin \"" + found[i].path + "\" is refused: " + results[i].reason + ".\n");
-            refused.push_back({found[i].path, results[i].reason});
+        std::string reason = results[i].refused ? results[i].reason : AnswersPastBound(results[i]);
+        if (!reason.empty()) {
+            note("The FreeFrame plugin \"" + found[i].path + "\" is refused: " + reason + ".\n");
+            refused.push_back({found[i].path, std::move(reason)});
             continue;
         }
         AddPluginClass(catalog, found[i], results[i], note);
@@ -248,6 +268,11 @@ void AnswerPluginProbe(const PluginProbeRequest& request, const PluginAnswerPut&
     CFreeFramePlugin plugin(request.path);
     if (!plugin.Load()) {
         put(kLoaded, "0");
+        return;
+    }
+    // A plug-in past a bound is refused before its texts are handed on.
+    if (!plugin.GetBoundRefusal().empty()) {
+        put(kPluginRefusalAnswer, plugin.GetBoundRefusal());
         return;
     }
     put(kLoaded, "1");

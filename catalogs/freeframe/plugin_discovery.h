@@ -19,7 +19,10 @@
 // FF_GETPARAMETERDEFAULT and FF_GETPARAMETERTYPE, and (a plug-in of the CPU
 // kinds) FF_INITIALISE, one FF_INSTANTIATE on a frame of kProbeFrameWidth x
 // kProbeFrameHeight and FF_DEINSTANTIATE; FF_DEINITIALISE last. A plug-in of
-// more than kMaxPluginParameters parameters is refused with the count. The
+// more than kMaxPluginParameters parameters, of more input frames than a
+// block has pins (limits::kMaxPluginPins) or of a description or about text
+// longer than limits::kMaxPluginTextBytes is refused with the count or the
+// text named; the catalog checks the answers it takes again. The
 // class keeps the parameters the scan found, and its hosts take them from it
 // rather than ask the plug-in again. A library the scanner refused (it
 // crashed, aborted or hung there, or answered past a bound) gets no class and
@@ -54,8 +57,10 @@ inline constexpr const char* kFixedPluginDescription =
 inline constexpr std::array<std::uint8_t, 3> kPluginClassColour = {0xC0, 0x80, 0xC0};
 // The module's probe for the plug-in scanner.
 inline constexpr const char* kProbeName = "QevFreeFrame_ProbePlugin";
-// The most parameters of a plug-in: each is a parameter of its blocks.
-inline constexpr std::uint32_t kMaxPluginParameters = limits::kMaxDeclaredPins;
+// The most parameters of a plug-in: each is a parameter of its blocks
+// (sdk/block_limits.h, with the bounds of the input frames it takes and of
+// its texts).
+inline constexpr std::uint32_t kMaxPluginParameters = limits::kMaxPluginParameters;
 // The longest default of a text parameter that is kept; a longer one is cut.
 inline constexpr std::size_t kMaxDefaultTextBytes = 4096;
 // The frame the scan instantiates a plug-in of the CPU kinds on.

@@ -739,8 +739,9 @@ TEST_F(WriterFiles, AWriteThatFailsOnTheWorkerIsToldOnceAndStopsTheRecording)
     EXPECT_TRUE(AreFrames(FrameLevels(*folder, next, 320, 240), 0, 6));
     std::ifstream kept(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "kept");
-    // What the failed recording wrote stays beside it.
-    EXPECT_TRUE(std::filesystem::exists(file + ".partial"));
+    // What the refused recording wrote beside it is removed (it would fill
+    // the disk further).
+    EXPECT_FALSE(std::filesystem::exists(file + ".partial"));
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder->Path()))
         if (entry.path().extension() == ".mp4")

@@ -4,11 +4,15 @@
 // crashes, never opened by the host's library. Through the real console: the
 // one byte of the OpenNI 1 example's recording that crashed both players (in
 // the name of a property record) is refused naming the file, from the cache
-// at the next start, and the sound recording plays; the same file named in
+// at the next start, and the sound recording plays, while a sound one
+// damaged in place with its time set back is read again; the same file named in
 // QEV_OPENNI2_EXTRA_URIS is refused as the device list is made. 200
 // single-byte flips of the recording's first 2 KB, each refused or played
 // without a signal: by both players in this process, and all at once in the
 // device list of one console run through QEV_OPENNI2_EXTRA_URIS.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -115,6 +119,37 @@ TEST(DamagedRecordings, TheByteThatCrashedBothPlayersIsRefusedAndTheSoundRecordi
     EXPECT_THAT(sensor.out, HasSubstr("error opening the device: The file \"" + recordings.crashing +
                                       "\" is refused: it crashed in the plug-in scanner (signal 11, "))
         << sensor.out;
+}
+
+// A recording that played (its reading kept in the cache) damaged in place
+// at the same size, its modification time set back as a copy that keeps
+// the times leaves it (cp -p, rsync -t, touch -r): what it holds is another
+// file, read again and refused, no signal.
+TEST(DamagedRecordings, ARecordingDamagedInPlaceWithItsTimeSetBackIsReadAgainAndRefused)
+{
+    PluginScanRuns runs;
+    const std::string path = runs / "recording.oni";
+    Write(path, ExampleBytes());
+    const PluginScanRuns::Run good = PlayerRun(runs, path);
+    ASSERT_EQ(good.status, 0) << good.err << good.out;
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>(kCrashingOffset));
+        file.put(kCrashingByte);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    const PluginScanRuns::Run damaged = PlayerRun(runs, path);
+    EXPECT_EQ(damaged.status, 250) << damaged.err << damaged.out;
+    EXPECT_THAT(damaged.out, HasSubstr("The file \"" + path + "\" is refused: it crashed in the plug-in scanner"))
+        << damaged.out;
+    EXPECT_THAT(damaged.err, Not(HasSubstr("Fatal signal")));
 }
 
 // The scanner's reading of each recording that passes the walk of its

@@ -29,6 +29,13 @@ constexpr HarmRow kRows[] = {
     {"abort_process", nullptr, SIGABRT, "Execute"},
     {"long_name", "it crashed in the plug-in scanner (signal 11", 0, nullptr},
     {"outside_scanner", nullptr, SIGSEGV, "Create"},
+    // Values read back at Stop past their bounds: forced within them and said.
+    {"nan_read_back", nullptr, 0, nullptr, 249,
+     "reported an error in Stop: The VST plugin reports for the parameter Gain the out-of-bounds value nan; forcing "
+     "it to 0.000000"},
+    {"huge_read_back", nullptr, 0, nullptr, 249,
+     "reported an error in Stop: The VST plugin reports for the parameter Gain the out-of-bounds value "
+     "1000000015047466219876688855040.000000; forcing it to 1.000000"},
 };
 
 class VstHarm : public Qev::testing::HarmTable<VstHarm> {

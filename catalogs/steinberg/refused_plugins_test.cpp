@@ -4,10 +4,12 @@
 // and query processes over a kernel folder of the test's own: the
 // kernel-only gallery patch and a patch with the good plug-in run to their
 // end, QevQuery lists the catalog, the log names every refused file, the
-// hostile files are loaded by the scanner only, a second start scans only
-// the one that did not answer (and says so) and a changed file is scanned
+// hostile files are loaded by the scanner only, a second start scans none
+// (the one that did not answer is refused from the cache too, until its
+// file changes or its retry) and a file whose content changed is scanned
 // again.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,8 +69,11 @@ TEST(VstRefusedPlugins, HostileLibrariesAreRefusedNamedAndNeverLoadedIntoAHost)
     EXPECT_GT(fs::file_size(runs / "vst_demo.wav"), 44u) << good.out;
     EXPECT_THAT(good.out, HasSubstr("The VST plug-in \"" + folder +
                                     "/hang_on_call.so\" is refused: it did not answer the plug-in scanner within " +
-                                    PluginScanRuns::kScanDeadline + " s (it is scanned again at the next start)"));
-    EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"hang_on_call.so"});
+                                    PluginScanRuns::kScanDeadline +
+                                    " s (it is scanned again when its file changes, or at the first start after "));
+    EXPECT_THAT(good.out, ::testing::ContainsRegex("hang_on_call.so\" is refused: [^\n]*\\(kept in the plug-in "
+                                                   "cache from its scan of [0-9-]+ [0-9:]+\\)"));
+    EXPECT_THAT(runs.TakeLoads(), ::testing::IsEmpty());
 
     // Without the file that does not answer, a warm start loads nothing.
     fs::remove(folder + "/hang_on_call.so");
@@ -84,8 +89,11 @@ TEST(VstRefusedPlugins, HostileLibrariesAreRefusedNamedAndNeverLoadedIntoAHost)
     }
     EXPECT_THAT(runs.TakeLoads(), ::testing::IsEmpty());
 
-    fs::last_write_time(folder + "/abort_on_load.so",
-                        fs::last_write_time(folder + "/abort_on_load.so") + std::chrono::seconds(5));
+    // A file changed (a byte added past its end) is scanned again, alone; a
+    // time set on one is no change.
+    fs::last_write_time(folder + "/crash_on_load.so",
+                        fs::last_write_time(folder + "/crash_on_load.so") + std::chrono::seconds(5));
+    std::ofstream(folder + "/abort_on_load.so", std::ios::binary | std::ios::app) << '\0';
     const PluginScanRuns::Run changed = runs.Console(demo);
     ASSERT_EQ(changed.status, 0) << changed.err;
     EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"abort_on_load.so"});

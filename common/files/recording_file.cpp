@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace tqc {
 
@@ -60,6 +64,86 @@ std::string FileOfName(const std::string& path)
     return failed ? absolute.lexically_normal().string() : resolved.string();
 }
 
+// The process other than this one that holds a lock of the file, as the
+// user reads it ("process 1234 (QevConsole)"), from the system's table of
+// locks; "another process" when the table does not tell, empty when the
+// lock is this process's own.
+std::string LockHolderOf(const struct stat& file)
+{
+    bool own = false;
+    std::ifstream table("/proc/locks");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, access, device;
+        long pid = 0;
+        // "1: FLOCK  ADVISORY  WRITE 1234 00:2b:5678 0 EOF"; a waiter's line has "->" after the number.
+        if (!(fields >> number >> kind) || kind != "FLOCK" || !(fields >> advisory >> access >> pid >> device))
+            continue;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(device.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3 ||
+            inode != static_cast<unsigned long long>(file.st_ino) || major != ::major(file.st_dev) ||
+            minor != ::minor(file.st_dev) || pid <= 0)
+            continue;
+        if (pid == ::getpid()) {
+            own = true;
+            continue;
+        }
+        std::string program;
+        std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), program);
+        return "process " + std::to_string(pid) + (program.empty() ? "" : " (" + program + ")");
+    }
+    return own ? std::string() : std::string("another process");
+}
+
+// Whether the descriptor's file is locked by a take of another process (a
+// shared lock is refused by its exclusive one); the holder when it is.
+std::string HolderOfDescriptor(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        return {};
+    }
+    if (errno != EWOULDBLOCK)
+        return {};
+    // A lock of this process's own is a take of a name it holds (HoldName).
+    return LockHolderOf(status);
+}
+
+// The process whose live take is the file of that path; empty for none.
+std::string LiveTakeHolder(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string holder = HolderOfDescriptor(fd);
+    ::close(fd);
+    return holder;
+}
+
+// The live files a take of the name may write: the name and its two partial forms.
+std::vector<std::string> LiveFilesOf(const std::string& file)
+{
+    std::vector<std::string> files{file, file + RecordingFile::kPartialSuffix};
+    const std::size_t slash = file.rfind('/');
+    const std::size_t dot = file.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+        files.push_back(file.substr(0, dot) + RecordingFile::kPartialSuffix + file.substr(dot));
+    return files;
+}
+
+// The refusal of a name whose take another process writes; empty for none.
+std::string LiveTakeRefusal(const std::string& file)
+{
+    for (const std::string& live : LiveFilesOf(file))
+        if (const std::string holder = LiveTakeHolder(live); !holder.empty())
+            return Quoted(file) + " is recorded by " + Quoted(holder) + " already";
+    return {};
+}
+
 // Holds `file` (a FileOfName) for the holder; the refusal when another holds it.
 std::string HoldName(const std::string& file, const void* id, const std::string& name)
 {
@@ -97,6 +181,12 @@ bool RecordingName::Hold(const std::string& path, const void* ownerId, const std
     m_refusal = HoldName(file, ownerId, ownerName);
     if (!m_refusal.empty())
         return false;
+    // A take of another process's.
+    m_refusal = LiveTakeRefusal(file);
+    if (!m_refusal.empty()) {
+        ReleaseName(file);
+        return false;
+    }
     m_held = file;
     m_ownerId = ownerId;
     return true;
@@ -116,20 +206,32 @@ void RecordingFile::SetOwner(const void* id, const std::string& name)
     m_ownerName = name;
 }
 
+bool RecordingFile::RefuseAsRecorded(const std::string& sentence)
+{
+    const std::lock_guard lock(m_failureLock);
+    m_failed = true;
+    m_failure = sentence;
+    m_reason = "another recording writes it";
+    errno = EBUSY;
+    return false;
+}
+
+bool RecordingFile::RefuseAsLocked(int fd)
+{
+    struct stat status {};
+    const std::string holder = ::fstat(fd, &status) == 0 ? LockHolderOf(status) : std::string();
+    return RefuseAsRecorded(Quoted(m_target) + " is recorded by " + Quoted(holder.empty() ? kAnotherRecording : holder) +
+                            " already");
+}
+
 bool RecordingFile::Hold(const std::string& path)
 {
     Unhold();
     const std::string file = FileOfName(path);
     const std::string refusal =
         HoldName(file, m_ownerId ? m_ownerId : this, m_ownerName.empty() ? kAnotherRecording : m_ownerName);
-    if (!refusal.empty()) {
-        const std::lock_guard lock(m_failureLock);
-        m_failed = true;
-        m_failure = refusal;
-        m_reason = "another recording writes it";
-        errno = EBUSY;
-        return false;
-    }
+    if (!refusal.empty())
+        return RefuseAsRecorded(refusal);
     m_held = file;
     return true;
 }
@@ -150,6 +252,7 @@ RecordingFile::~RecordingFile()
 {
     if (m_open)
         Finish();
+    Unlock();
     Unhold();
 }
 
@@ -191,6 +294,7 @@ bool RecordingFile::Choose(const std::string& path, Target target, bool keepExte
 {
     if (m_open)
         Finish();
+    Unlock();
     Unhold();
     {
         const std::lock_guard lock(m_failureLock);
@@ -251,6 +355,13 @@ bool RecordingFile::Choose(const std::string& path, Target target, bool keepExte
     if (!Hold(m_target))
         return false;
     m_targetExists = exists;
+    if (exists) {
+        // A file the user may not write is not replaced either.
+        if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+            return refuse("Cannot open " + Quoted(m_target) + ": " + SystemReason(errno), errno);
+        if (const std::string refusal = LiveTakeRefusal(m_target); !refusal.empty())
+            return RefuseAsRecorded(refusal);
+    }
     if (mode == Mode::Append) {
         m_appending = true;
         return OpenWritten(false);
@@ -278,6 +389,23 @@ bool RecordingFile::KeepEarlierTake()
     struct stat left {};
     if (::lstat(m_written.c_str(), &left) != 0 || !S_ISREG(left.st_mode))
         return true;  // nothing there, or what is no file refused when opened
+    // Only a take nobody writes any more: a live one (its file locked) is
+    // another process's, which is named. The lock is held through the move.
+    const int taken = ::open(m_written.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (taken >= 0 && ::flock(taken, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        RefuseAsLocked(taken);
+        ::close(taken);
+        errno = EBUSY;
+        return false;
+    }
+    const struct Closer {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{taken};
     // The number goes after ".partial", before an extension that follows it.
     const std::size_t insert = m_written.rfind(kPartialSuffix) + std::strlen(kPartialSuffix);
     for (unsigned n = 1; n < kMostKeptTakes; ++n) {
@@ -321,13 +449,14 @@ bool RecordingFile::OpenWritten(bool device)
         // Not a FIFO made meanwhile: that is refused below, not waited on.
         fd = ::open(m_written.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPublicFileMode);
     } else if (m_partial) {
-        // A take of an earlier run left here was moved aside.
-        fd = ::open(m_written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                    kPublicFileMode);
+        // A take of an earlier run left here was moved aside; what a take
+        // made meanwhile holds is emptied only once the lock is this one's.
+        fd = ::open(m_written.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPublicFileMode);
     } else {
         fd = ::open(m_written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPublicFileMode);
     }
     const auto refuse = [&](int error, const std::string& sentence) {
+        Unlock();
         if (fd >= 0)
             ::close(fd);
         const std::lock_guard lock(m_failureLock);
@@ -344,6 +473,17 @@ bool RecordingFile::OpenWritten(bool device)
         return refuse(errno, {});
     if (!device && !S_ISREG(opened.st_mode))
         return refuse(0, Quoted(m_written) + " is not a regular file (a FIFO, a device or a socket)");
+    if (!device && !LockWritten(fd)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    if (m_partial && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        Unlock();
+        return refuse(error, {});
+    }
     if (m_partial) {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::fchmod(fd, m_targetMode) != 0)
@@ -368,10 +508,38 @@ bool RecordingFile::OpenWritten(bool device)
     return true;
 }
 
+// The live file locked for the take's life, on a descriptor of its own: a
+// take of another process that locked it first is refused, named.
+bool RecordingFile::LockWritten(int fd)
+{
+    Unlock();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK)
+            return RefuseAsLocked(fd);
+        const std::lock_guard lock(m_failureLock);
+        m_failed = true;
+        m_failure = "Cannot lock " + Quoted(m_written) + ": " + SystemReason(error);
+        m_reason = SystemReason(error);
+        errno = error;
+        return false;
+    }
+    m_lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    return true;
+}
+
+void RecordingFile::Unlock() noexcept
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
+}
+
 bool RecordingFile::Open(const std::string& path, Target target, Mode mode)
 {
     if (Choose(path, target, false, mode))
         return true;
+    Unlock();
     Unhold();
     return false;
 }
@@ -379,6 +547,7 @@ bool RecordingFile::Open(const std::string& path, Target target, Mode mode)
 bool RecordingFile::Prepare(const std::string& path, bool keepExtension)
 {
     if (!Choose(path, Target::RegularOnly, keepExtension, Mode::Take)) {
+        Unlock();
         Unhold();
         return false;
     }
@@ -578,10 +747,17 @@ bool RecordingFile::Finish()
         Notice("The take held no whole record: " + Quoted(m_target) + " is kept as it was");
     } else if (m_partial && !m_failed && ::rename(m_written.c_str(), m_target.c_str()) != 0) {
         FailWithErrno(errno);
+    }
+    if (m_partial && holdsRecord && m_failed) {
+        // Refused: what it left beside the file goes, the file stays.
+        ::unlink(m_written.c_str());
+        Notice("The take was refused (" + Reason() + "): " + Quoted(m_written) + " is removed and " +
+               Quoted(m_target) + " is kept as it was");
     } else if (!m_partial && m_failed && !holdsRecord && !m_appending && !m_device) {
         ::unlink(m_written.c_str());
         Notice("The take held no whole record: " + Quoted(m_written) + " is removed");
     }
+    Unlock();
     Unhold();
     return !m_failed;
 }
@@ -601,6 +777,7 @@ void RecordingFile::Discard() noexcept
         static_cast<void>(::truncate(m_written.c_str(), static_cast<off_t>(m_appendedTo)));
     else if (::lstat(m_written.c_str(), &written) == 0 && S_ISREG(written.st_mode))
         ::unlink(m_written.c_str());
+    Unlock();
     Unhold();
 }
 

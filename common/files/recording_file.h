@@ -8,19 +8,34 @@
 //   "<name>.partial", and replaces it at Finish only when the take holds at
 //   least one whole record and ended whole; a take that failed, or that the
 //   process did not live to finish, stays there as it stands and the file of
-//   that name is as it was. The next recording to that name moves it aside,
-//   to the first free "<name>.partial.<n>" (n from 1;
+//   that name is as it was. A take that ended refused (a write, a flush,
+//   the close or the rename the system refused) removes its "<name>.partial"
+//   there and then, and says so (Notice): the file of that name stays, and
+//   a full disk is not filled further by what the take left. The next
+//   recording to that name moves a take that a process did not live to
+//   finish aside, to the first free "<name>.partial.<n>" (n from 1;
 //   "<stem>.partial.<n><extension>" for a library that keeps the extension),
 //   and says so (Notice).
+// - A take's live file (the name, or "<name>.partial") is locked while the
+//   take writes it (an advisory lock, flock(2), taken at Open or Prepare and
+//   let go at its end, when the process ends whatever way): a recording of
+//   another process to that name is refused, naming the process that
+//   writes it ("process 1234 (QevConsole)"), and only a "<name>.partial"
+//   that nobody holds is taken for a crashed take and moved aside.
+// - A take over a file the user may not write is refused with the system's
+//   reason ("Permission denied"), as a plain write of the file is: written
+//   beside and put in its place, it would replace it all the same.
 // - A take that holds no whole record when it ends (it failed before its
 //   first one, or none came) is removed: over an existing file that file is
 //   kept as it was, and both are said (Notice); a failed take of a new name
 //   leaves no file. A whole take of a new name that got no record stays (a
 //   file of its header alone). A take appended to an existing file (Append
 //   mode) never removes it: it is cut back to its last whole record.
-// - Two recordings of one process never write one name: a name is held,
+// - Two recordings never write one name: in one process a name is held,
 //   from a block's Init to its Done (RecordingName) and while a take writes
-//   it, and a second holder is refused with the first one named.
+//   it, and a second holder is refused with the first one named; a name
+//   whose take another process writes (its live file locked) is refused at
+//   the hold already, with that process named.
 // - The bytes appended are gathered in a buffer of the file's own and go to
 //   the file by whole records: the writer marks the end of each readable
 //   whole (MarkWhole), and when a write fails the file is cut back to the
@@ -156,12 +171,21 @@ private:
     void Unhold() noexcept;
     void Notice(const std::string& text);
     bool OpenWritten(bool device);
+    bool LockWritten(int fd);
+    void Unlock() noexcept;
+    // The take refused, as one whose name another recording writes: false.
+    bool RefuseAsRecorded(const std::string& sentence);
+    bool RefuseAsLocked(int fd);
     bool KeepEarlierTake();
     bool WriteOut(const char* bytes, std::size_t count);
     void CutBackToWhole() noexcept;
     void ReachMarks() noexcept;
 
     int m_fd = -1;
+    // The live file's lock, from Open or Prepare to the end of the take
+    // (after its rename): a descriptor of its own, since a library that
+    // writes the file (Prepare) opens and closes it itself.
+    int m_lockFd = -1;
     bool m_open = false;
     bool m_failed = false;
     bool m_partial = false;
@@ -216,7 +240,8 @@ public:
     // Holds the name for the owner (an empty name holds nothing); a name held
     // before by this object is let go. False, with Refusal() set, when
     // another owner holds it: "\"<file>\" is recorded by \"<owner>\"
-    // already".
+    // already", the owner a block of this process or the process of another
+    // whose take of the name is live ("process 1234 (QevConsole)").
     bool Hold(const std::string& path, const void* ownerId, const std::string& ownerName);
     void Release() noexcept;
     const std::string& Refusal() const { return m_refusal; }

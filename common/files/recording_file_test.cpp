@@ -1,5 +1,6 @@
 #include "common/files/recording_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -136,7 +139,10 @@ TEST(RecordingFile, ATakeLeftByAnEarlierRecordingIsKeptAside)
     EXPECT_FALSE(file.TakeNotice().empty());
 }
 
-// (so its sizes can be made to match), and an existing file is left as it was.
+// A refused write is told once, with the file and the system's reason; what
+// reached the file is whole records (its sizes may still be put in, so that
+// they match). A take of a new name keeps it; one beside an existing file is
+// removed as the take ends, and that file is left as it was.
 TEST(RecordingFile, ARefusedWriteIsToldOnceAndWhatFittedStaysWhole)
 {
     struct Case {
@@ -170,12 +176,19 @@ TEST(RecordingFile, ARefusedWriteIsToldOnceAndWhatFittedStaysWhole)
         EXPECT_GE(file.WholeOnDisk(), 64u * 1000u);
         // Sizes may still be put in after the failure.
         EXPECT_TRUE(file.WriteAt(0, "R", 1));
-        EXPECT_FALSE(file.Finish());
+        // What fitted, checked before the take ends.
         const std::string written = Content(file.WrittenName());
         EXPECT_EQ(written.size(), file.WholeOnDisk());
         EXPECT_EQ(written.substr(0, 2), "Rr");
+        EXPECT_FALSE(file.Finish());
         if (c.existing) {
+            // Refused beside the file: what it left goes, the file stays.
             EXPECT_EQ(Content(path), "the earlier take");
+            EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+            EXPECT_EQ(file.TakeNotice(), "The take was refused (File too large): \"" + path +
+                                             ".partial\" is removed and \"" + path + "\" is kept as it was");
+        } else {
+            EXPECT_EQ(Content(path), written);
         }
     }
 }
@@ -287,7 +300,8 @@ TEST(RecordingFile, AKilledProcessLeavesTheRecordsOfItsLastCheckpoint)
 
 // A take replaces a file only when it holds a whole record and ended whole:
 // one that holds none (none came, it failed before its first, or it holds a
-// header alone) is removed and the file kept, and both are said; a failed
+// header alone) is removed and the file kept, and both are said, and so is
+// one that was refused after its first records (a full disk); a failed
 // take of a new name without a record leaves no file, a whole one (its
 // header alone) stays.
 TEST(RecordingFile, ATakeWithoutAWholeRecordReplacesNothing)
@@ -312,7 +326,8 @@ TEST(RecordingFile, ATakeWithoutAWholeRecordReplacesNothing)
         {"existing, a library that wrote nothing", true, true, false, 0, 0, false, false, "is kept as it was"},
         {"existing, a library that wrote a record", true, true, false, 1, 0, true, true, ""},
         {"existing, one record", true, false, true, 1, 0, true, true, ""},
-        {"existing, a full disk after two records", true, false, true, 2, 1200, false, true, ""},
+        {"existing, a full disk after two records", true, false, true, 2, 1200, false, false,
+         "is removed and"},
         {"new, a full disk before the first record", false, false, true, 0, 300, false, false, "is removed"},
         {"new, a whole take of its header alone", false, false, true, 0, 0, true, true, ""},
         {"new, a full disk after two records", false, false, true, 2, 1200, true, true, ""},
@@ -362,9 +377,6 @@ TEST(RecordingFile, ATakeWithoutAWholeRecordReplacesNothing)
             EXPECT_EQ(std::filesystem::exists(path + ".partial"), c.left && !c.replaced);
         } else {
             EXPECT_EQ(std::filesystem::exists(path), c.left);
-        }
-        if (c.limit && !c.notice[0] && c.records > 0 && c.existing) {
-            EXPECT_EQ(Content(path + ".partial"), header + record + record);
         }
     }
 }
@@ -473,6 +485,160 @@ TEST(RecordingFile, TwoRecordingsOfOneNameAreRefusedTheSecondNamingTheFirst)
     EXPECT_EQ(Content(path), "y");
     tqc::RecordingName later;
     EXPECT_TRUE(later.Hold(path, &second, "recorder 2")) << later.Refusal();
+}
+
+// A child process that holds a take of `path` open (over the file, or of a
+// new name) until its pipe is closed: its pid, and the pipe's end to close.
+struct TakeOfAnotherProcess {
+    pid_t pid = -1;
+    int hold = -1;
+    std::string written;
+
+    explicit TakeOfAnotherProcess(const std::string& path)
+    {
+        int ready[2];
+        int wait[2];
+        if (::pipe(ready) != 0 || ::pipe(wait) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            ::close(wait[1]);
+            RecordingFile file;
+            const bool opened = file.Open(path) && file.Append("live take\n") && file.Flush();
+            file.MarkWhole();
+            const std::string name = opened ? file.WrittenName() : "";
+            if (::write(ready[1], name.c_str(), name.size() + 1) < 0)
+                ::_exit(2);
+            char byte = 0;
+            while (::read(wait[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit(file.Finish() ? 0 : 1);
+        }
+        ::close(ready[1]);
+        ::close(wait[0]);
+        hold = wait[1];
+        char name[4096] = {};
+        std::size_t got = 0;
+        while (got < sizeof name - 1) {
+            const ssize_t n = ::read(ready[0], name + got, 1);
+            if (n <= 0 || name[got] == '\0')
+                break;
+            ++got;
+        }
+        ::close(ready[0]);
+        written = name;
+    }
+    // Ends the take as its process finishes it (0), or kills the process (a crashed take).
+    int End(bool kill)
+    {
+        if (kill)
+            ::kill(pid, SIGKILL);
+        ::close(hold);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+std::string ProgramOfThisProcess()
+{
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// A take that another process writes (its live file locked) is refused
+// with that process named, at the hold of a block's Init and at the take's
+// opening, whether the name is new or a file was there; its live
+// "<name>.partial" is never taken for a crashed take. Once that process has
+// ended its take, the name is free; once it died in its take, the partial it
+// left is moved aside as a crashed take.
+TEST(RecordingFile, ATakeOfAnotherProcessIsRefusedNamingItAndItsLiveFileIsNotTaken)
+{
+    for (const bool existing : {false, true}) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(std::string(existing ? "over a file" : "a new name") + (killed ? ", killed" : ", ended"));
+            TestFolder folder;
+            const std::string path = existing ? folder.Write("take.wav", "the earlier take") : folder / "take.wav";
+            TakeOfAnotherProcess other(path);
+            ASSERT_GT(other.pid, 0);
+            ASSERT_EQ(other.written, existing ? path + ".partial" : path);
+            const std::string named = "\"" + path + "\" is recorded by \"process " + std::to_string(other.pid) +
+                                      " (" + ProgramOfThisProcess() + ")\" already";
+            int owner = 0;
+            tqc::RecordingName held;
+            EXPECT_FALSE(held.Hold(path, &owner, "recorder"));
+            EXPECT_EQ(held.Refusal(), named);
+            RecordingFile mine;
+            EXPECT_FALSE(mine.Open(path));
+            EXPECT_EQ(mine.Failure(), named);
+            EXPECT_EQ(mine.Reason(), "another recording writes it");
+            RecordingFile prepared;
+            EXPECT_FALSE(prepared.Prepare(path, true));
+            EXPECT_EQ(prepared.Failure(), named);
+            // The other's take is where it was, whole.
+            EXPECT_EQ(Content(other.written), "live take\n");
+            EXPECT_FALSE(std::filesystem::exists(path + ".partial.1"));
+            EXPECT_EQ(other.End(killed), killed ? 128 + SIGKILL : 0);
+            if (!killed || !existing) {
+                EXPECT_EQ(Content(path), "live take\n");
+                ASSERT_TRUE(held.Hold(path, &owner, "recorder")) << held.Refusal();
+                continue;
+            }
+            EXPECT_EQ(Content(path), "the earlier take");
+            ASSERT_TRUE(held.Hold(path, &owner, "recorder")) << held.Refusal();
+            mine.SetOwner(&owner, "recorder");
+            ASSERT_TRUE(mine.Open(path)) << mine.Failure();
+            EXPECT_EQ(Content(path + ".partial.1"), "live take\n");
+            EXPECT_NE(mine.TakeNotice().find("is kept as \"" + path + ".partial.1\""), std::string::npos);
+            ASSERT_TRUE(mine.Append("mine\n"));
+            ASSERT_TRUE(mine.Finish()) << mine.Failure();
+            EXPECT_EQ(Content(path), "mine\n");
+        }
+    }
+}
+
+// A take over a file its user may not write is refused with the system's
+// reason, as a plain write of the file is, and the file is kept; the
+// process runs as another user than the owner where it can (root may write
+// any file, a plain write too).
+TEST(RecordingFile, ATakeOverAFileTheUserMayNotWriteIsRefusedAsAPlainWriteIs)
+{
+    TestFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    const std::string path = folder.Write("take.wav", "kept");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 1: the user could write it after all; 2: the take differs from a plain write.
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                                 ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(3);
+        std::FILE* plain = std::fopen(path.c_str(), "w");
+        const int plainError = errno;
+        if (plain)
+            ::_exit(1);
+        for (const RecordingFile::Mode mode : {RecordingFile::Mode::Take, RecordingFile::Mode::Append}) {
+            RecordingFile file;
+            if (file.Open(path, RecordingFile::Target::RegularOnly, mode) ||
+                file.Failure() != "Cannot open \"" + path + "\": " + std::strerror(plainError) ||
+                file.Reason() != std::strerror(plainError))
+                ::_exit(2);
+        }
+        RecordingFile prepared;
+        ::_exit(prepared.Prepare(path, true) ? 2 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no other user to run as";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Content(path), "kept");
+    EXPECT_EQ(Entries(folder), 1u);
 }
 
 // The files a whole-file save left beside its target when its process died

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "common/threads/scope_guards.h"
+#include "common/threads/signal_stack.h"
 
 // ---- CTQThread ----------------------------------------------------------------
 CTQThread::CTQThread() {
@@ -283,7 +284,7 @@ named_thread::named_thread(const boost::function<void()>& body, const std::strin
 
 void named_thread::start() {
   boost::shared_ptr<detail::thread_lifetime_handler> h = m_handler;
-  m_thread = boost::thread([h] { h->run(); });
+  m_thread = boost::thread(WithSignalStack([h] { h->run(); }));
   m_handler->release();
   try {
     m_handler->wait_started();

@@ -1,5 +1,6 @@
 // The worker team.
 #include "common/threads/worker_team.h"
+#include "common/threads/signal_stack.h"
 
 #include <chrono>
 
@@ -64,7 +65,7 @@ void worker_team::set_thread_count(unsigned n) {
   stop_workers();
   const std::uint32_t closed = m_generation.load(std::memory_order_relaxed);
   m_workers.reserve(n - 1);
-  for (unsigned i = 0; i + 1 < n; ++i) m_workers.emplace_back([this, i, closed] { work(i, closed); });
+  for (unsigned i = 0; i + 1 < n; ++i) m_workers.emplace_back(WithSignalStack([this, i, closed] { work(i, closed); }));
   m_count.store(n, std::memory_order_relaxed);
 }
 

@@ -14,6 +14,7 @@
 #include "common/system/normalised_path.h"
 #include "hosts/console/thread_heap.h"
 #include "hosts/console/kernel_failure.h"
+#include "common/threads/signal_stack.h"
 
 namespace Qev::console {
 
@@ -65,7 +66,7 @@ bool BoundedCall(std::function<bool()> call, const CallStop& how, StopRequest& s
                  std::optional<Clock::time_point> stopAt, const RunHooks& hooks, bool* askedToStop = nullptr)
 {
     const auto state = std::make_shared<BoundedCallState>();
-    std::thread thread([state, call = std::move(call)] {
+    std::thread thread(tqc::WithSignalStack([state, call = std::move(call)] {
         bool result = false;
         std::exception_ptr failure;
         try {
@@ -78,7 +79,7 @@ bool BoundedCall(std::function<bool()> call, const CallStop& how, StopRequest& s
         state->failure = failure;
         state->finished = true;
         state->ended.notify_all();
-    });
+    }));
     std::optional<Clock::time_point> deadline;
     std::unique_lock lock(state->mutex);
     while (!state->finished) {

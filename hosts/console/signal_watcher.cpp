@@ -1,4 +1,5 @@
 #include "hosts/console/signal_watcher.h"
+#include "common/threads/signal_stack.h"
 
 #include <pthread.h>
 
@@ -17,7 +18,7 @@ SignalWatcher::SignalWatcher(std::function<void(int)> onSignal) : m_onSignal(std
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, QUIT_SIGNAL})
         sigaddset(&m_watched, signal);
     pthread_sigmask(SIG_BLOCK, &m_watched, &m_previous);
-    m_thread = std::thread([this] { Watch(); });
+    m_thread = std::thread(tqc::WithSignalStack([this] { Watch(); }));
 }
 
 SignalWatcher::~SignalWatcher()

@@ -27,6 +27,7 @@
 #include "common/windows/virtual_keys.h"
 #include "hosts/window_qt/qt_window.h"
 #include "hosts/window_qt/x_display_probe.h"
+#include "common/threads/signal_stack.h"
 
 namespace tqc::windows::qt {
 
@@ -273,14 +274,14 @@ public:
             error = "a Qt application object exists already in this process";
             return false;
         }
-        m_thread = std::thread([this] {
+        m_thread = std::thread(tqc::WithSignalStack([this] {
             Run();
             SetState(State::Stopped);
             // Qt destroys its platform plugins when the process ends, and their
             // destructors reach the data of the thread that made the application
             // object: that thread stays, parked, until the process ends.
             for (;;) ::pause();
-        });
+        }));
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_state != State::Starting; });
         if (m_state == State::Running) return true;

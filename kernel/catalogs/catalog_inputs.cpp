@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -141,6 +142,13 @@ std::string CatalogInputState(std::int32_t kind, const std::string& name)
         return EnvironmentState(std::getenv(name.c_str()));
     case CATALOG_INPUT_THIS_START:
         return ThisStartState();
+    case CATALOG_INPUT_TIME: {
+        char* end = nullptr;
+        const long long at = std::strtoll(name.c_str(), &end, 10);
+        if (name.empty() || !end || *end != '\0')
+            return {};
+        return static_cast<long long>(std::time(nullptr)) < at ? "before " + name : "come";
+    }
     default:
         return {};
     }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <time.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "common/threads/plugin_mappings.h"
 #include "kernel/core/block_in_hand.h"
 
 namespace Qev::fatal_signal {
@@ -195,10 +197,25 @@ std::size_t TimePrefix(char* out, std::size_t size)
     return line.Length();
 }
 
-void Report(int signal)
+// The address of the instruction the signal came at; 0 where it cannot be told.
+std::uintptr_t FaultingInstruction(const void* context)
+{
+    const auto* machine = static_cast<const ucontext_t*>(context);
+    if (!machine)
+        return 0;
+#if defined(__x86_64__)
+    return static_cast<std::uintptr_t>(machine->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return static_cast<std::uintptr_t>(machine->uc_mcontext.pc);
+#else
+    return 0;
+#endif
+}
+
+void Report(int signal, std::uintptr_t instruction)
 {
     char line[kLineBytes];
-    const std::size_t length = FormatReport(signal, line, sizeof line);
+    const std::size_t length = FormatReport(signal, instruction, line, sizeof line);
     WriteAll(STDERR_FILENO, line, length);
     char logLine[kLineBytes + 64];
     std::size_t logLength = TimePrefix(logLine, 64);
@@ -213,12 +230,12 @@ void Report(int signal)
         AppendToFile(path, logLine, logLength);
 }
 
-void Handler(int signal, siginfo_t*, void*)
+void Handler(int signal, siginfo_t*, void* context)
 {
     const int savedErrno = errno;
     // One report, from the first thread that comes here.
     if (!g_reporting.exchange(true))
-        Report(signal);
+        Report(signal, FaultingInstruction(context));
     // The signal goes back to what had it before: pending until this
     // handler returns, then the process ends as it would have.
     for (std::size_t i = 0; i < kSignalCount; ++i)
@@ -230,11 +247,15 @@ void Handler(int signal, siginfo_t*, void*)
 
 }  // namespace
 
-std::size_t FormatReport(int signal, char* out, std::size_t size)
+std::size_t FormatReport(int signal, char* out, std::size_t size) { return FormatReport(signal, 0, out, size); }
+
+std::size_t FormatReport(int signal, std::uintptr_t instruction, char* out, std::size_t size)
 {
     if (size < 2)
         return 0;
     const BlockInHand& inHand = ThreadBlockInHand();
+    // The plug-in whose code faulted, whatever the thread.
+    const char* plugin = instruction != 0 ? tqc::LoadedPluginAt(instruction) : nullptr;
     Line line(out, size);
     line.Text("Fatal signal ").Text(SignalName(signal)).Text(" (").Number(signal).Text(")");
     if (const BlockHand* hand = inHand.hand) {
@@ -245,6 +266,10 @@ std::size_t FormatReport(int signal, char* out, std::size_t size)
         line.Text(", call ").Text(inHand.call && *inHand.call ? inHand.call : "?");
         if (!hand->library.empty())
             line.Text(", plug-in \"").Text(hand->library.c_str()).Text("\"");
+        else if (plugin)
+            line.Text(", in the code of the plug-in \"").Text(plugin).Text("\"");
+    } else if (plugin) {
+        line.Text(" in the code of the plug-in \"").Text(plugin).Text("\", outside the call of any block");
     } else {
         line.Text(" outside the call of any block");
     }
@@ -263,7 +288,9 @@ void Install()
     std::tm local{};
     if (::localtime_r(&now, &local))
         g_utcOffset.store(local.tm_gmtoff, std::memory_order_relaxed);
-    // This thread's alternate stack, unless it has one (a sanitizer's).
+    // This thread's alternate stack, unless it has one (a sanitizer's); the
+    // threads the engine and the hosts start have their own
+    // (common/threads/signal_stack.h).
     stack_t current{};
     if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
         stack_t own{};

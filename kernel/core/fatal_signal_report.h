@@ -14,6 +14,7 @@
 // would have). The kernel log tells the report where its outputs write as
 // they are configured; the last configured kernel's outputs are used.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace Qev::fatal_signal {
@@ -28,7 +29,14 @@ void SetLogFile(const std::string& path);
 void SetFolderLogFile(const std::string& path);
 
 // The line for a signal with that block in hand (the handler's own text,
-// without the log's time), into `out` of `size` bytes; its length.
+// without the log's time), into `out` of `size` bytes; its length. Given the
+// address of the faulting instruction, a fault in a loaded plug-in's code
+// (common/threads/plugin_mappings.h) names that plug-in, on a thread of no
+// block call too:
+//
+//   Fatal signal SIGSEGV (11) in the code of the plug-in "/plugins/t.so",
+//   outside the call of any block: the program ends.
 std::size_t FormatReport(int signal, char* out, std::size_t size);
+std::size_t FormatReport(int signal, std::uintptr_t instruction, char* out, std::size_t size);
 
 }  // namespace Qev::fatal_signal

@@ -23,6 +23,7 @@
 #include "kernel/objects/module.h"
 #include "kernel/objects/module_shutdown.h"
 #include "kernel/patch/patch_impl.h"
+#include "common/threads/signal_stack.h"
 
 namespace Qev {
 
@@ -213,7 +214,7 @@ void CKernelImpl::StartCounterCalibration()
     if (m_counterCalibration.joinable())
         return;
     try {
-        m_counterCalibration = std::thread([] { tqc::fast_counter_calibration(); });
+        m_counterCalibration = std::thread(tqc::WithSignalStack([] { tqc::fast_counter_calibration(); }));
     } catch (const std::system_error&) {
         // The first engine's start calibrates it.
     }

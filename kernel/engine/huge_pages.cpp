@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "common/threads/threads.h"
+#include "common/threads/signal_stack.h"
 
 // Linux 6.1 on: the pages of the range made over into huge pages at once,
 // without waiting for the background daemon, whatever the system's settings
@@ -82,7 +83,7 @@ void CHugePageCollapse::Start(std::chrono::milliseconds delay)
         return;
     m_stop = false;
     m_collapsed = 0;
-    m_thread = std::thread([this, delay] { Run(delay); });
+    m_thread = std::thread(tqc::WithSignalStack([this, delay] { Run(delay); }));
 }
 
 void CHugePageCollapse::Stop() noexcept

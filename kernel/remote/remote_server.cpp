@@ -49,6 +49,7 @@
 #include "qev/IStringDatatypes.h"
 #include "qev/ISubpatchPinBlocks.h"
 #include "qev/remote/RemoteTransport.h"
+#include "common/threads/signal_stack.h"
 
 namespace Qev::remote {
 
@@ -82,7 +83,7 @@ class WorkerThread {
 public:
     explicit WorkerThread(std::function<void()> periodic = {}) : m_periodic(std::move(periodic))
     {
-        m_thread = std::thread([this] { Run(); });
+        m_thread = std::thread(tqc::WithSignalStack([this] { Run(); }));
     }
     ~WorkerThread()
     {

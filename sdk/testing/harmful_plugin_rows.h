@@ -5,7 +5,10 @@
 // reason (or lists its class); QevConsole on a patch of the plug-in refuses it
 // at load naming the file (the block kept by a placeholder, the patch run to
 // its end), or ends with the signal and one line on standard error and in
-// its log naming the block, the call and the file; QevraGUI opens the patch
+// its log naming the block, the call and the file (for a harm on a thread
+// of the plug-in's own, the plug-in whose code faulted), or ends by itself
+// (a call that never returns, a value forced within its bounds) with its
+// status and the block's class named; QevraGUI opens the patch
 // and stays up, or, for a plug-in whose harm no scan can see (it does it
 // only outside the scanner, as the block is made), ends with the same line.
 #include <signal.h>
@@ -25,7 +28,16 @@ struct HarmRow {
     const char* plugin;   // the plug-in's file name without ".so", its class id after the prefix
     const char* refusal;  // the scan's reason for refusing it; null for one it lists
     int signal;           // the signal its harm ends a host with (0: none)
-    const char* call;     // the call the harm comes in
+    // The call the harm comes in; null, with a signal, for a harm on a
+    // thread of the plug-in's own (no block's call): the line names the
+    // plug-in whose code faulted.
+    const char* call;
+    // A harm the console ends without a signal: its status (the stop's 251
+    // for a call that never returns, 249 for a value forced within its
+    // bounds) and what its error stream says, the plug-in named by its
+    // block's class; 0 for none.
+    int status = 0;
+    const char* said = nullptr;
 };
 
 inline void PrintTo(const HarmRow& row, std::ostream* out) { *out << row.plugin; }
@@ -89,8 +101,10 @@ inline void ExpectNoHostGoesDownUnnamed(const PluginScanRuns& runs, const Plugin
         EXPECT_THAT(query.out, HasSubstr("Processing block: " + catalog.catalogID + ", " + catalog.classID + "\n"));
     }
 
-    // A block being made has no label yet.
+    // A block being made has no label yet, one being destroyed none any more
+    // (its patch has let it go).
     const bool made = row.call && std::string(row.call) == "Create";
+    const bool unlabelled = made || (row.call && std::string(row.call) == "Destroy");
 
     // QevQuery making the class's block: it documents it, or (a plug-in that
     // crashes as its block is made) ends with the signal, named.
@@ -98,10 +112,12 @@ inline void ExpectNoHostGoesDownUnnamed(const PluginScanRuns& runs, const Plugin
         runs.Start({QEV_QUERY, "--text_out", "--block_instantiate", "--catalog=" + catalog.catalogID,
                     "--class=" + catalog.classID, "--kernel=" + ConsoleKernelLibrary(), "blocks"},
                    "instantiate");
-    const std::string line = std::string("Fatal signal ") + SignalName(row.signal) + " (" + std::to_string(row.signal) +
-                             ") in the block " + (made ? std::string() : "\"" + catalog.label + "\" ") + "(" +
-                             catalog.catalogID + ", " + catalog.classID + "), call " + (row.call ? row.call : "") +
-                             ", plug-in \"" + file + "\": the program ends.\n";
+    const std::string fatal = std::string("Fatal signal ") + SignalName(row.signal) + " (" + std::to_string(row.signal) + ")";
+    const std::string line =
+        row.call ? fatal + " in the block " + (unlabelled ? std::string() : "\"" + catalog.label + "\" ") + "(" +
+                       catalog.catalogID + ", " + catalog.classID + "), call " + row.call + ", plug-in \"" + file +
+                       "\": the program ends.\n"
+                 : fatal + " in the code of the plug-in \"" + file + "\", outside the call of any block: the program ends.\n";
     if (made) {
         EXPECT_EQ(instantiated.status, 128 + row.signal) << instantiated.err << instantiated.out;
         EXPECT_THAT(instantiated.err, HasSubstr("Fatal signal " + std::string(SignalName(row.signal)) +
@@ -111,8 +127,14 @@ inline void ExpectNoHostGoesDownUnnamed(const PluginScanRuns& runs, const Plugin
         EXPECT_EQ(instantiated.status, 0) << instantiated.err << instantiated.out;
     }
 
-    const PluginScanRuns::Run console = runs.Console(patch, row.refusal ? 1.0 : 10.0);
-    if (row.refusal) {
+    const PluginScanRuns::Run console = runs.Console(patch, row.refusal ? 1.0 : row.status ? 5.0 : 10.0);
+    if (row.status) {
+        // Ended by the console itself, the plug-in named by its block's class.
+        EXPECT_EQ(console.status, row.status) << console.err << console.out;
+        EXPECT_THAT(console.err, HasSubstr(row.said)) << console.out;
+        EXPECT_THAT(console.err, HasSubstr("(" + catalog.catalogID + ", " + catalog.classID + ")"));
+        EXPECT_THAT(console.err, Not(HasSubstr("Fatal signal")));
+    } else if (row.refusal) {
         // Refused at load: the file and the reason named, the block kept by a
         // placeholder that does not run. The patch runs its time, but every
         // block that ends it hangs on the placeholder: an error of its run

@@ -31,16 +31,26 @@
 //                       whose name FF_GETPARAMETERNAME answers at the address
 //                       0x10; 6 FF_GETNUMPARAMETERS answers 0x7FFFFFFE; 7 the
 //                       first FF_GETINFO sleeps 30 s (the first: the file that
-//                       QEV_FREEFRAME_TEST_ONCE names is not there; it makes it)
+//                       QEV_FREEFRAME_TEST_ONCE names is not there; it makes it);
+//                       harms that no scan meets (it processes no frame): at
+//                       the 20th frame 8 the call never returns, 9 it
+//                       recurses until its stack overflows, 10 it starts a
+//                       thread of its own that writes to a null address; 11
+//                       once it has processed a frame, its library writes to
+//                       a null address as it is unloaded; 12 its description
+//                       is 64 MB long
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "catalogs/freeframe/plugin_interface.h"
@@ -182,6 +192,65 @@ constexpr std::uintptr_t kBogusAddress = 0x10;
 #endif
 }
 
+// The frames processed by the process.
+std::atomic<unsigned> g_frames{0};
+
+[[maybe_unused]] void HangForEver()
+{
+    for (;;)
+        ::pause();
+}
+
+// Deeper without end, each level a frame of its own the compiler cannot drop.
+[[maybe_unused]] [[gnu::noinline]] unsigned Recurse(unsigned depth)
+{
+    volatile unsigned char frame[1024];
+    frame[0] = static_cast<unsigned char>(depth);
+    static volatile unsigned never = ~0u;
+    if (depth == never)
+        return frame[0];
+    return Recurse(depth + 1) + frame[0];
+}
+
+[[maybe_unused]] void* CrashOnItsOwnThread(void*)
+{
+    Qev::testing::WriteNull();
+    return nullptr;
+}
+
+// The harm of the 20th frame, of the harms no scan meets.
+void HarmLater()
+{
+    if (g_frames.fetch_add(1) + 1 != 20)
+        return;
+#if PLUGIN_HARM == 8
+    HangForEver();
+#elif PLUGIN_HARM == 9
+    Recurse(0);
+#elif PLUGIN_HARM == 10
+    pthread_t thread;
+    if (::pthread_create(&thread, nullptr, &CrashOnItsOwnThread, nullptr) == 0)
+        ::pthread_detach(thread);
+#endif
+}
+
+#if PLUGIN_HARM == 11
+// At the library's unload, once it has processed a frame.
+[[gnu::destructor]] void CrashAtTheEnd()
+{
+    if (g_frames.load() > 0)
+        Qev::testing::WriteNull();
+}
+#endif
+
+#if PLUGIN_HARM == 12
+const char* LongDescription()
+{
+    static const std::string text(std::size_t{64} << 20, 'd');
+    return text.c_str();
+}
+#endif
+
 // The first call of a process tree's life sleeps: the marker file is made.
 [[maybe_unused]] void SleepTheFirstTime()
 {
@@ -276,8 +345,13 @@ PlugInfoStruct MakeInfo()
 }
 
 PlugInfoStruct g_info = MakeInfo();
+#if PLUGIN_HARM == 12
+PlugExtendedInfoStruct g_extendedInfo{PLUGIN_VERSION_MAJOR, PLUGIN_VERSION_MINOR, LongDescription(), PLUGIN_ABOUT, 0,
+                                      nullptr};
+#else
 PlugExtendedInfoStruct g_extendedInfo{PLUGIN_VERSION_MAJOR, PLUGIN_VERSION_MINOR, PLUGIN_DESCRIPTION, PLUGIN_ABOUT,
                                       0, nullptr};
+#endif
 
 std::uintptr_t SetParameter(const SetParameterStruct* set, Instance* instance)
 {
@@ -367,6 +441,7 @@ QEV_EXTERN_C std::uintptr_t plugMain(std::uint32_t code, std::uintptr_t input, s
         if (!instance || !input)
             return FF_FAIL;
         HarmProcessing(reinterpret_cast<std::uint8_t*>(input), FrameBytes(instance->video));
+        HarmLater();
         return Process(*instance, reinterpret_cast<std::uint8_t*>(input), nullptr, 0);
     case FF_PROCESSFRAMECOPY: {
         const auto* frames = reinterpret_cast<const ProcessFrameCopyStruct*>(input);
@@ -374,6 +449,7 @@ QEV_EXTERN_C std::uintptr_t plugMain(std::uint32_t code, std::uintptr_t input, s
         if (!instance || !frames || !frames->OutputFrame)
             return FF_FAIL;
         HarmProcessing(static_cast<std::uint8_t*>(frames->OutputFrame), FrameBytes(instance->video));
+        HarmLater();
         return Process(*instance, static_cast<std::uint8_t*>(frames->OutputFrame),
                        reinterpret_cast<std::uint8_t* const*>(frames->InputFrames),
                        frames->InputFrames ? frames->numInputFrames : 0);

@@ -285,7 +285,9 @@ TEST(WriteImage, AFifoForThePathIsReportedAndNothingBlocks)
 TEST(WriteImage, OnAFullDiskEveryFormatKeepsTheFileAndTellsTheRefusal)
 {
     const TestFolder folder;
-    const tqc::testing::SmallDisk disk(folder / "disk", 1024 * 1024);
+    // Room for less than any format makes of the picture (JPEG 2000 keeps a
+    // sixteenth of it).
+    const tqc::testing::SmallDisk disk(folder / "disk", 256 * 1024);
     if (disk.Path().empty())
         GTEST_SKIP() << disk.Reason();
     // Noise, which no format makes small: 9 MB of samples.
@@ -304,7 +306,7 @@ TEST(WriteImage, OnAFullDiskEveryFormatKeepsTheFileAndTellsTheRefusal)
         }
     }
     ASSERT_TRUE(block.Start());
-    for (const char* name : {"a.png", "a.bmp", "a.tiff", "a.tga", "a.jpg"}) {
+    for (const char* name : {"a.png", "a.bmp", "a.tiff", "a.tga", "a.jpg", "a.j2k", "a.jp2"}) {
         SCOPED_TRACE(name);
         const std::string path = disk / name;
         const std::string earlier(1000, 'e');

@@ -245,7 +245,8 @@ std::size_t WholeRows(const std::string& text, std::size_t features)
 }
 
 // A disk that fills, in each mode: the refusal is told once with the file
-// and the reason, and the file holds whole rows only, which svm-train
+// and the reason, nothing is left beside the file (the refused take of the
+// next matrix was, filling the disk), and the file holds whole rows only, which svm-train
 // trains on and svm-scale counts (in Overwrite mode the latest matrix that
 // was written whole; a full disk left half a row there, which svm-train
 // took as an instance with its last features zeroed).
@@ -283,6 +284,13 @@ TEST(LibSvmSave, OnAFullDiskEveryModeKeepsWholeRowsThatSvmTrainReads)
                                 [](const std::string& m) { return m.rfind("3: ", 0) == 0; }),
                   1)
             << ::testing::PrintToString(writer.block.messages);
+        // Nothing is left beside the file to fill the disk further (the
+        // refused take of the next matrix was written beside it).
+        std::vector<std::string> beside;
+        for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+            if (entry.path() != path)
+                beside.push_back(entry.path().filename().string());
+        EXPECT_TRUE(beside.empty()) << ::testing::PrintToString(beside);
         const std::string text = ReadText(path);
         const std::size_t rows = WholeRows(text, kColumns - 1);
         if (mode == 1) {

@@ -16,11 +16,14 @@
 // named "Param <index>"; channels on either side), QEV_TP_HARM the harm it
 // does a host: 1 processReplacing writes to a null address, 2 it aborts,
 // 3 effGetParamName writes 64 KB, 4 its entry writes to a null address in any
-// process but the plug-in scanner's (it reads its process's name).
+// process but the plug-in scanner's (it reads its process's name);
+// QEV_TP_READBACK the value its gain is read back with once it has
+// processed samples: 1 NaN, 2 1e30.
 // Every dispatcher call goes into the log the tests read.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "catalogs/steinberg/testing/test_plugin_log.h"
 #include "catalogs/steinberg/vst/vst_abi.h"
@@ -44,6 +47,9 @@
 #endif
 #ifndef QEV_TP_HARM
 #define QEV_TP_HARM 0
+#endif
+#ifndef QEV_TP_READBACK
+#define QEV_TP_READBACK 0
 #endif
 
 using namespace Qev::steinberg::vst;
@@ -217,8 +223,14 @@ void CloseEditor(Plugin& plugin)
         Of(effect).params[index] = value;
 }
 
+// Whether the plug-in has processed a block of samples (what no scan does).
+bool s_processed = false;
+
 [[maybe_unused]] float GetParameter(AEffect* effect, std::int32_t index)
 {
+    // Its gain read back once it has processed: a value past every bound.
+    if (QEV_TP_READBACK != 0 && index == 0 && s_processed)
+        return QEV_TP_READBACK == 1 ? std::numeric_limits<float>::quiet_NaN() : 1e30f;
     return index >= 0 && index < kStoredParams ? Of(effect).params[index] : 0.0f;
 }
 
@@ -251,6 +263,7 @@ static_assert(offsetof(OutputCopies, indexes) == kQevOutputCopiesOffset);
         Qev::testing::WriteNull();
     if (QEV_TP_HARM == 2)
         std::abort();
+    s_processed = true;
     const Plugin& plugin = Of(effect);
     for (int channel = 0; channel < effect->numOutputs; ++channel)
         for (std::int32_t i = 0; i < frames; ++i)

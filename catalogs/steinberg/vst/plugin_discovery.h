@@ -46,12 +46,14 @@ inline constexpr const char* kVstLibrarySuffix = ".so";
 // The module's probe for the plug-in scanner.
 inline constexpr const char* kVstProbeName = "QevSteinberg_ProbePlugin";
 
-// The most parameters, channels of either side and programs of a plug-in:
-// each parameter and program is an item of its block (registered in time
-// linear in their number), each channel a pin.
-inline constexpr std::int32_t kMaxVstParameters = 1 << 14;
-inline constexpr std::int32_t kMaxVstChannels = limits::kMaxDeclaredPins;
-inline constexpr std::int32_t kMaxVstPrograms = 1 << 14;
+// The most parameters, channels of either side and programs of a plug-in
+// (the bounds of what a plug-in answers, sdk/block_limits.h): each parameter
+// and program is an item of its block (registered in time linear in their
+// number), each channel a pin. The values it gives its parameters lie in
+// [limits::kPluginValueLowest, limits::kPluginValueHighest].
+inline constexpr std::int32_t kMaxVstParameters = limits::kMaxPluginItems;
+inline constexpr std::int32_t kMaxVstChannels = limits::kMaxPluginPins;
+inline constexpr std::int32_t kMaxVstPrograms = limits::kMaxPluginItems;
 
 // What the scan found of a plug-in, as a host block declares it.
 struct VstPluginDescription {

@@ -124,6 +124,9 @@ CVSTHost::CVSTHost(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context), 
 
 CVSTHost::~CVSTHost()
 {
+    // The plug-in's end (effClose, its library's unload) is this block's
+    // call: a fault there names the block and the plug-in.
+    const block_detail::call_record record(GetKernelServices(), this, kBlockDestroyCall);
     OnDone();
     DestroyCustomWindow();
     // The plug-in leaves the registry, then is closed (vst_plugin.h).
@@ -180,6 +183,7 @@ void CVSTHost::InitSignature()
     {
         std::lock_guard lock(m_parametersLock);
         m_parameters.clear();
+        m_forcedValues.clear();
     }
     m_extension = vst::ReadExtension(effect);
     // The texts the scan found, unless the plug-in answers otherwise here.
@@ -197,8 +201,8 @@ void CVSTHost::InitSignature()
             .run_time(true);
         info.double_domain(true).lower_bound(0.0, true).upper_bound(1.0, true);
         double value = effect.getParameter ? effect.getParameter(m_plugin->Effect(), i) : 0.0f;
-        if (value < 0.0 || value > 1.0) {
-            const double forced = value < 0.0 ? 0.0 : 1.0;
+        if (!limits::PluginValueWithin(value)) {
+            const double forced = limits::ClampedPluginValue(value);
             NotifyError(kOutOfBounds, name.c_str(), value, forced);
             value = forced;
         }
@@ -247,6 +251,7 @@ void CVSTHost::DoneSignature()
 {
     std::lock_guard lock(m_parametersLock);
     m_parameters.clear();
+    m_forcedValues.clear();
 }
 
 void CVSTHost::SetAudioTypes()
@@ -505,19 +510,40 @@ void CVSTHost::IdleEditor()
 
 void CVSTHost::StoreParameter(std::int32_t index, double value)
 {
+    // A value of the plug-in's own parameters past their bounds is forced
+    // within them, and said as it goes past (not again while it stays).
+    const double given = value;
+    const bool bounded = index >= 0 && index < Effect().numParams;
+    const bool forced = bounded && !limits::PluginValueWithin(value);
+    if (forced)
+        value = limits::ClampedPluginValue(value);
     IDouble* parameter = nullptr;
+    bool say = false;
+    bool changed = false;
     {
         std::lock_guard lock(m_parametersLock);
         const auto found = m_parameters.find(index);
         if (found == m_parameters.end())
             return;
         parameter = found->second;
-        if (parameter->GetValue() == value)
-            return;
-        parameter->SetValue(value);
-        MarkCopyPending(index);
+        if (forced)
+            say = m_forcedValues.insert(index).second;
+        else
+            m_forcedValues.erase(index);
+        if (parameter->GetValue() != value) {
+            parameter->SetValue(value);
+            MarkCopyPending(index);
+            changed = true;
+        }
     }
-    NotifyParameterValueChanged(Numbered("param", index).c_str(), parameter);
+    const std::string id = Numbered("param", index);
+    if (say) {
+        const IParameterPinSignature* signature = FindParameterSignature(id.c_str());
+        const char* name = signature && signature->GetName() ? signature->GetName() : id.c_str();
+        NotifyError(kOutOfBounds, name, given, value);
+    }
+    if (changed)
+        NotifyParameterValueChanged(id.c_str(), parameter);
 }
 
 void CVSTHost::ReadBackParameters()

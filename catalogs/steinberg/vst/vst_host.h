@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,9 @@ private:
     void UpdatePcmType();
     // An open editor shows a change made elsewhere.
     void IdleEditor();
-    // Stores the plug-in's value of each param<i> that differs, announcing it.
+    // Stores the plug-in's value of each param<i> that differs, announcing it;
+    // a value past the bounds (sdk/block_limits.h: NaN, 1e30) is forced
+    // within them and said, as at Init.
     void ReadBackParameters();
     void StoreParameter(std::int32_t index, double value);
     // Init's steps: the input pins and their shape, the outputs initialised.
@@ -142,6 +145,8 @@ private:
     // The param<i> datatypes, guarded against the plug-in's automation calls.
     std::mutex m_parametersLock;
     std::map<std::int32_t, IDouble*> m_parameters;  // by index, the extension's numbers with them
+    // The parameters whose last value from the plug-in was forced within its bounds.
+    std::set<std::int32_t> m_forcedValues;
     vst::ExtensionTables m_extension;
     std::vector<ParameterCopy> m_copies;
     // Per copy: its parameter changed since the last copy (under the lock).

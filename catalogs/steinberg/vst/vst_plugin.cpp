@@ -12,6 +12,7 @@
 #include "common/files/files.h"
 #include "kernel/objects/exception_impl.h"
 #include "sdk/plugin_folders.h"
+#include "common/threads/plugin_mappings.h"
 
 namespace Qev::steinberg::vst {
 
@@ -55,18 +56,20 @@ VstPlugin::VstPlugin(const std::string& path, VstPluginOwner& owner) : m_path(pa
         std::fprintf(stderr, "VST host: dlopen(%s): %s\n", path.c_str(), reason ? reason : "unknown error");
         throw CLogicExceptionImpl(kCannotLoadText, path.c_str());
     }
+    // A fault in its code names it, on any thread (plugin_mappings.h).
+    tqc::NoteLoadedPlugin(m_library, path.c_str());
     void* entry = ::dlsym(m_library, kEntryName);
     if (!entry)
         entry = ::dlsym(m_library, kOlderEntryName);
     if (!entry) {
-        ::dlclose(m_library);
+        Unload();
         throw CLogicExceptionImpl(kNotPluginText, path.c_str());
     }
     AEffect* effect = reinterpret_cast<PluginEntry>(entry)(&HostCallbackEntry);
     // An address that no effect can have is refused before it is read.
     const bool aligned = reinterpret_cast<std::uintptr_t>(effect) % alignof(AEffect) == 0;
     if (!effect || !aligned || effect->magic != kEffectMagic || !effect->dispatcher) {
-        ::dlclose(m_library);
+        Unload();
         throw CLogicExceptionImpl(kNotInitializedText, path.c_str());
     }
     m_effect = effect;
@@ -91,7 +94,13 @@ VstPlugin::~VstPlugin()
         Registry().erase(m_effect);
     }
     Dispatch(effClose);
+    Unload();
+}
+
+void VstPlugin::Unload() noexcept
+{
     ::dlclose(m_library);
+    tqc::NoteUnloadedPlugin(m_library);
 }
 
 void VstPlugin::Start()

@@ -80,6 +80,9 @@ public:
                            void* ptr = nullptr, float opt = 0.0f) const;
 
 private:
+    // dlclose, and the table of loaded plug-ins told.
+    void Unload() noexcept;
+
     std::string m_path;
     void* m_library = nullptr;
     AEffect* m_effect = nullptr;

@@ -190,11 +190,16 @@ TEST(TsvWriter, AnUnknownTimeIsAnEmptyField)
 // The lines go to the file as they come: a write the system refuses (the
 // process's file size limit reached) is told at the next execution, with
 // the file written and the reason, and the file holds whole lines, counted
-// in its header; a file of that name is left as it was.
+// in its header. Over a file of that name, the refused take beside it is
+// removed as the take ends (said), and that file is left as it was.
 TEST(TsvWriter, ARefusedWriteIsToldAtTheNextExecutionAndTheLinesThatFitStay)
 {
+    for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "over a file" : "a new name");
     TestFolder folder;
-    const std::string path = folder.Write("out.tsv", "an earlier recording\n");
+    const std::string path = existing ? folder.Write("out.tsv", "an earlier recording\n") : folder / "out.tsv";
+    const std::string written = existing ? path + ".partial" : path;
+    std::string taken;
     {
         Writer writer(path);
         std::size_t executions = 0;
@@ -207,13 +212,18 @@ TEST(TsvWriter, ARefusedWriteIsToldAtTheNextExecutionAndTheLinesThatFitStay)
         }
         ASSERT_EQ(writer.block.messages.size(), 2u) << ::testing::PrintToString(writer.block.messages);
         EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + "\n");
-        EXPECT_EQ(writer.block.messages[1], "3: Cannot write \"" + path + ".partial\": File too large.\n");
+        EXPECT_EQ(writer.block.messages[1], "3: Cannot write \"" + written + "\": File too large.\n");
         ASSERT_TRUE(writer.Write(kFrame1));
+        taken = ReadAll(written);
         writer.block.Finish();
-        EXPECT_EQ(writer.block.messages.size(), 2u);
+        EXPECT_EQ(writer.block.messages.size(), existing ? 3u : 2u) << ::testing::PrintToString(writer.block.messages);
     }
-    EXPECT_EQ(ReadAll(path), "an earlier recording\n");
-    const std::string taken = ReadAll(path + ".partial");
+    if (existing) {
+        EXPECT_EQ(ReadAll(path), "an earlier recording\n");
+        EXPECT_FALSE(std::filesystem::exists(written));
+    } else {
+        EXPECT_EQ(ReadAll(path), taken);
+    }
     ASSERT_FALSE(taken.empty());
     EXPECT_EQ(taken.back(), '\n');
     const std::vector<std::string> lines = LinesOf(taken);
@@ -221,6 +231,7 @@ TEST(TsvWriter, ARefusedWriteIsToldAtTheNextExecutionAndTheLinesThatFitStay)
     const std::string count = std::to_string(lines.size() - 11);
     EXPECT_EQ(lines[0], "NO_OF_FRAMES\t" + count + std::string(10 - count.size(), ' '));
     EXPECT_EQ(lines.back(), std::to_string(lines.size() - 11) + "\t1.000000\t2.000000\t3.000000\t4.500000\t-5.000000\t6.250000\t");
+    }
 }
 
 TEST(TsvWriter, FirstNonEmptyFrameSkipsTheLeadingEmptySets)

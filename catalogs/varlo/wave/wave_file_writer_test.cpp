@@ -261,37 +261,49 @@ TEST(WaveFileWriter, WritesALongRecordingAsItComesBesideItsName)
 
 // A write that fails in the middle of a recording (the process's file size
 // limit reached) is told at the next execution with the file written and the
-// system's reason; the name keeps its old file, and the take beside it reads
-// whole up to the last buffer that fitted.
+// system's reason, and the take reads whole up to the last buffer that
+// fitted. Over a file of that name, the name keeps its old file and the
+// refused take beside it is removed as the take ends (said).
 TEST(WaveFileWriter, AWriteThatFailsMidRecordingIsToldAndWhatFittedStaysReadable)
 {
-    TestFolder folder;
-    const std::string path = folder.Write("limited.wav", "an earlier file");
-    {
-        Writer writer(path, 1);
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over a file" : "a new name");
+        TestFolder folder;
+        const std::string path = existing ? folder.Write("limited.wav", "an earlier file") : folder / "limited.wav";
+        const std::string written = existing ? path + ".partial" : path;
+        const std::string fitted = folder / "fitted.wav";
         {
-            const FileSizeLimit limit(rlim_t{1} << 20);
-            for (int b = 0; b < 1200 && writer.block.messages.empty(); ++b) {  // about 2 MB of samples
-                ASSERT_TRUE(writer.Write());
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            Writer writer(path, 1);
+            {
+                const FileSizeLimit limit(rlim_t{1} << 20);
+                for (int b = 0; b < 1200 && writer.block.messages.empty(); ++b) {  // about 2 MB of samples
+                    ASSERT_TRUE(writer.Write());
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
             }
+            ASSERT_EQ(writer.block.messages.size(), 2u) << ::testing::PrintToString(writer.block.messages);
+            EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + "\n");
+            EXPECT_EQ(writer.block.messages[1], "3: Cannot write \"" + written + "\": File too large.\n");
+            // What fitted, as it stands before the take ends (a new name ends it).
+            std::filesystem::copy_file(written, fitted);
+            ASSERT_TRUE(writer.block.SetString("param_filename", ""));
+            ASSERT_TRUE(writer.Write());
+            writer.block.Finish();
+            EXPECT_EQ(writer.block.messages.size(), existing ? 3u : 2u) << ::testing::PrintToString(writer.block.messages);
         }
-        ASSERT_EQ(writer.block.messages.size(), 2u) << ::testing::PrintToString(writer.block.messages);
-        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + "\n");
-        EXPECT_EQ(writer.block.messages[1], "3: Cannot write \"" + path + ".partial\": File too large.\n");
-        ASSERT_TRUE(writer.block.SetString("param_filename", ""));
-        ASSERT_TRUE(writer.Write());
-        writer.block.Finish();
-        EXPECT_EQ(writer.block.messages.size(), 2u) << ::testing::PrintToString(writer.block.messages);
+        if (existing) {
+            EXPECT_EQ(ReadAll(path), "an earlier file");
+            EXPECT_FALSE(std::filesystem::exists(written));
+        }
+        const std::string read = existing ? fitted : path;
+        SF_INFO info{};
+        SNDFILE* taken = sf_open(read.c_str(), SFM_READ, &info);
+        ASSERT_NE(taken, nullptr) << sf_strerror(nullptr);
+        sf_close(taken);
+        EXPECT_EQ(info.frames % 441, 0);
+        EXPECT_GT(info.frames, 441 * 500);
+        ExpectSamples(read, 1, static_cast<int>(info.frames / 441));
     }
-    EXPECT_EQ(ReadAll(path), "an earlier file");
-    SF_INFO info{};
-    SNDFILE* taken = sf_open((path + ".partial").c_str(), SFM_READ, &info);
-    ASSERT_NE(taken, nullptr) << sf_strerror(nullptr);
-    sf_close(taken);
-    EXPECT_EQ(info.frames % 441, 0);
-    EXPECT_GT(info.frames, 441 * 500);
-    ExpectSamples(path + ".partial", 1, static_cast<int>(info.frames / 441));
 }
 
 }  // namespace wave_file_writer_test

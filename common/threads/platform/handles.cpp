@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "common/threads/platform/hub_internal.h"
+#include "common/threads/signal_stack.h"
 
 namespace qevhub {
 
@@ -478,6 +479,8 @@ struct StartInfo {
 };
 
 void* Trampoline(void* p) {
+  // A stack of its own for the report of a fatal signal (signal_stack.h).
+  const tqc::ThreadSignalStack signal_stack;
   std::unique_ptr<StartInfo> info(static_cast<StartInfo*>(p));
   auto st = std::make_shared<ThreadState>(static_cast<DWORD>(::syscall(SYS_gettid)));
   st->thread = info->obj;

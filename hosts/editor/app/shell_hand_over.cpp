@@ -1,4 +1,5 @@
 #include "hosts/editor/app/shell_hand_over.h"
+#include "common/threads/signal_stack.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -236,7 +237,7 @@ bool CShellRequestServer::Listen(const std::string& socketPath, Deliver deliver)
     m_deliver = std::move(deliver);
     m_listener = ::dup(listener.Get());
     ::fcntl(m_listener, F_SETFD, FD_CLOEXEC);
-    m_thread = std::thread([this] { Serve(); });
+    m_thread = std::thread(tqc::WithSignalStack([this] { Serve(); }));
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "qev/IKernelCatalogs.h"
 #include "qev/IPatchModelServices.h"
 #include "sdk/refused_plugins.h"
+#include "common/threads/signal_stack.h"
 
 namespace qev::editor {
 
@@ -283,7 +284,7 @@ public:
         if (!m_engines)
             return;
         m_engines->RequestStopOfAllEngines();
-        m_thread = std::thread([this] { Watch(); });
+        m_thread = std::thread(tqc::WithSignalStack([this] { Watch(); }));
     }
     ~ShutdownWatch()
     {

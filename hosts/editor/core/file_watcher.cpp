@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/threads/threads.h"
+#include "common/threads/signal_stack.h"
 
 namespace {
 
@@ -81,10 +82,10 @@ class CTQFileWatcher::CMonitorThread {
     }
     void Begin()
     {
-        m_thread = std::thread([this] {
+        m_thread = std::thread(tqc::WithSignalStack([this] {
             tqc::SetThreadName("file watcher");
             Run();
-        });
+        }));
     }
     void End()
     {

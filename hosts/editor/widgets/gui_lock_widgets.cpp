@@ -10,6 +10,8 @@
 #include <exception>
 #include <thread>
 
+#include "common/threads/signal_stack.h"
+
 namespace qev::editor {
 
 namespace {
@@ -117,14 +119,14 @@ void RunLongCall(CGuiLock& lock, const std::function<void()>& call)
     CAutoLockGUI guard(lock);
     std::exception_ptr failure;
     QEventLoop loop;
-    std::thread worker([&] {
+    std::thread worker(tqc::WithSignalStack([&] {
         try {
             call();
         } catch (...) {
             failure = std::current_exception();
         }
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-    });
+    }));
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&lock] { lock.Poll(); });
     poll.start(10);

@@ -23,6 +23,7 @@
 #include "common/threads/platform/win32_api.h"
 #include "kernel/blocks/key_sources.h"
 #include "common/windows/virtual_keys.h"
+#include "common/threads/signal_stack.h"
 
 namespace Qev::keyboard_hook {
 
@@ -64,7 +65,7 @@ public:
         m_threadID = threadID;
         m_messageID = messageID;
         m_stop = false;
-        m_thread = std::thread([this] { Run(); });
+        m_thread = std::thread(tqc::WithSignalStack([this] { Run(); }));
         return true;
     }
 

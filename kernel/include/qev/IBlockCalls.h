@@ -12,13 +12,18 @@
 //   a host has the report installed once it has a kernel.
 //
 // The engine records its own calls (Init, Check, Start, Execute,
-// SetParameterValue, Stop, Done) and the kernel a block's creation.
+// SetParameterValue, Stop, Done) and the kernel a block's creation; a block
+// that ends a plug-in records its destruction (kBlockDestroyCall).
 #include "common/base/export.h"
 
 namespace Qev {
 
 class IBlock;
 class IObjectClass;
+
+// The call of a block's destruction, as a module records it around what
+// goes with the block (a plug-in's end, its library's unload).
+inline constexpr const char* kBlockDestroyCall = "Destroy";
 
 class QEV_EXPORT IThirdPartyLibraryClass {
 public:

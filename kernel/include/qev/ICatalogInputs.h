@@ -30,6 +30,10 @@ enum : std::int32_t {
     // in place of PATH itself, so that processes of other PATHs that find
     // the same file (or none) share one catalog.
     CATALOG_INPUT_ON_PATH = 6,
+    // A time, named by its seconds since the epoch (decimal): whether it has
+    // come. A catalog that holds until then (a refusal kept for a while) is
+    // made again at the first start after it.
+    CATALOG_INPUT_TIME = 7,
 };
 
 class QEV_EXPORT ICatalogInputs {

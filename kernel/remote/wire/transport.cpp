@@ -22,6 +22,7 @@
 
 #include "common/net/connection_admission.h"
 #include "common/net/throttled_log.h"
+#include "common/threads/signal_stack.h"
 
 namespace Qev::remote {
 
@@ -317,7 +318,7 @@ ClientConnection::ClientConnection(const std::string& host, std::uint16_t port, 
     SetTimeout(timeoutMilliseconds);
     m_lastWrite = std::chrono::steady_clock::now().time_since_epoch().count();
     m_open = true;
-    m_reader = std::thread([this] { ReadLoop(); });
+    m_reader = std::thread(tqc::WithSignalStack([this] { ReadLoop(); }));
 }
 
 ClientConnection::~ClientConnection()
@@ -1535,7 +1536,7 @@ Server::Server(const ServerConfig& config, IServerHandler& handler)
     try {
         m_impl->calls.emplace(std::max(1u, config.callThreads));
         for (const auto& context : m_impl->contexts)
-            m_impl->threads.emplace_back([this, &context = *context] { Connection::Run(*this, context); });
+            m_impl->threads.emplace_back(tqc::WithSignalStack([this, &context = *context] { Connection::Run(*this, context); }));
     } catch (const std::system_error& e) {
         Stop();
         throw std::runtime_error(std::string("Cannot start the server's threads: ") + e.what());
