@@ -20,6 +20,7 @@
 
 #include "catalogs/media_management/frame_rules.h"
 #include "catalogs/media_management/testing/media_files.h"
+#include "catalogs/media_management/testing/media_probe.h"
 #include "qev/IAudioClock.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IImage.h"
@@ -362,9 +363,12 @@ TEST_F(ReaderFiles, AnAudioClockGivesItsRateAndSizeAndAPositionPicksItsFrame)
 }
 
 // Windows Media files of 100 frames (ffprobe counts 100, the container says
-// 4.086 s with its preroll) with their sound: polling plays 100 frames, each
-// the command's own picture, then loops to frame 0; the sound is the
-// command's to the last sample, then silence within the last buffer.
+// 4.086 s with its preroll) with their sound, whose pictures start after the
+// sound (43 ms in the wmv2 file, 10 ms in the other): polling plays every
+// picture in its place on the sound's time line (the one nearest to each
+// frame's time, the first one before its own), to the last picture's end,
+// then loops to frame 0; the sound is the command's to the last sample,
+// then silence within the last buffer.
 struct WindowsMediaCase {
     const char* name;
     std::vector<std::string> options;
@@ -382,6 +386,20 @@ TEST_P(WindowsMedia, PollingPlaysEveryFrameOnceAndTheSoundToItsLastSample)
     const std::size_t frameBytes = 320 * 240 * 3;
     ASSERT_EQ(pictures.size(), 100 * frameBytes);
     const std::vector<std::int16_t> sound = SoundDecodedByFFmpeg(*folder, file, 1, 48000);
+    // How much later than the sound the pictures start (microseconds).
+    const auto streams = Streams(Probe(*folder, file));
+    ASSERT_EQ(streams.size(), 2u);
+    const double starts[2] = {streams[0].get<double>("start_time"), streams[1].get<double>("start_time")};
+    const bool videoFirst = streams[0].get<std::string>("codec_type") == "video";
+    const auto later = std::int64_t(std::llround((starts[videoFirst ? 0 : 1] - starts[videoFirst ? 1 : 0]) * 1e6));
+    ASSERT_GE(later, 0);
+    // The picture of each frame: the first from half a frame before its time.
+    const auto pictureAt = [&](std::int64_t frame) {
+        const double shown = std::floor((double(frame) * 40'000 - 20'000 - double(later)) / 40'000) + 1;
+        return std::max<std::int64_t>(std::int64_t(shown), 0);
+    };
+    // Frames to the last picture's end.
+    const std::int64_t frames = (99 * 40'000 + later + 40'000 + 20'000) / 40'000;
     DrivenBlock block(kReader);
     ASSERT_TRUE(block.SetInt("out_of_bound_management", media_frames::kLoop));
     ASSERT_TRUE(block.SetInt("num_audio_channels", 1));
@@ -391,33 +409,34 @@ TEST_P(WindowsMedia, PollingPlaysEveryFrameOnceAndTheSoundToItsLastSample)
     ASSERT_TRUE(block.SetString("media_filename", file));
     ASSERT_TRUE(block.Start());
     std::vector<TIME> shown;
+    std::vector<TIME> expected;
     std::vector<std::int16_t> heard;
     int unlike = 0;
-    for (int i = 0; i < 103; ++i) {
+    for (std::int64_t i = 0; i < frames + 3; ++i) {
+        const std::int64_t frame = i < frames ? i : i - frames;
+        const std::int64_t picture = pictureAt(frame);
         ASSERT_TRUE(block.Execute());
         ASSERT_TRUE(block.Renewed("video_output"));
         auto& image = dynamic_cast<IImage&>(*block.Output("video_output"));
-        shown.push_back(image.GetMediaTime() / 400000);
-        if (i < 100) {
+        shown.push_back(image.GetMediaTime());
+        expected.push_back(TIME(picture * 40'000 + later) * 10);
+        if (i < frames) {
             std::vector<std::uint8_t> packed(frameBytes);
             const auto* rows = static_cast<const std::uint8_t*>(dynamic_cast<IMemoryBuffer&>(image).GetBuffer());
             for (int row = 0; row < 240; ++row)
                 std::copy_n(rows + std::size_t(row) * std::size_t(image.GetStep()), 960, &packed[std::size_t(row) * 960]);
-            if (PSNR(packed.data(), pictures.data() + frameBytes * std::size_t(i), frameBytes) < 35.0 && ++unlike < 5)
-                ADD_FAILURE() << "frame " << i << " is not the command's";
+            if (PSNR(packed.data(), pictures.data() + frameBytes * std::size_t(picture), frameBytes) < 35.0 &&
+                ++unlike < 5)
+                ADD_FAILURE() << "frame " << i << " is not the command's picture " << picture;
             auto* memory = dynamic_cast<IMemoryBuffer*>(block.Output("audio_output"));
             ASSERT_EQ(memory->GetSize(), 1920u * 2);
             const auto* samples = static_cast<const std::int16_t*>(memory->GetBuffer());
             heard.insert(heard.end(), samples, samples + 1920);
         }
     }
-    std::vector<TIME> expected;
-    for (TIME f = 0; f < 100; ++f)
-        expected.push_back(f);
-    expected.insert(expected.end(), {0, 1, 2});
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(unlike, 0);
-    // The sound of 100 frames' buffers: the command's samples, then less
+    // The sound of the frames' buffers: the command's samples, then less
     // than a buffer of silence (or the pictures end less than a buffer
     // before the sound).
     const std::size_t common = std::min(sound.size(), heard.size());

@@ -436,11 +436,17 @@ TEST_P(Containers, EveryFrameTheSoundAndTheSeeksAreThoseTheCommandDecodes)
         ++same;
     EXPECT_EQ(same, read.size()) << "samples alike from the first";
 
-    // Seeks, back and forth: the command's first frame at or after the time.
+    // Seeks, back and forth: the command's first frame from half a frame
+    // before the time, on the time line of both streams (the pictures start
+    // that much after the sound in some containers).
+    const std::int64_t later = video->get_stream_start() - reader.get_origin();
+    EXPECT_GE(later, 0);
+    EXPECT_LT(later, 40'000);
     for (const double seek : {3.5, 1.5, 2.0}) {
         ASSERT_TRUE(video->seek_to_time(std::int64_t(seek * 1'000'000))) << seek;
         const std::size_t landed = Likest(Picture(*video), expected, kFrameBytes);
-        EXPECT_EQ(landed, std::size_t(std::ceil(seek * 25.0))) << "seek to " << seek << " s";
+        const double shown = std::floor((seek * 1'000'000 - 20'000 - double(later)) / 40'000) + 1;
+        EXPECT_EQ(landed, std::size_t(shown)) << "seek to " << seek << " s, the pictures " << later << " us later";
     }
 }
 
@@ -593,3 +599,139 @@ TEST(UrlPorts, OnlyAPortTheNetworkCanHaveIsLeftToTheDemuxer)
 }
 
 }  // namespace media_reader_test
+
+namespace media_reader_sound_test {
+
+using namespace Qev;
+using namespace Qev::ffmpeg;
+using namespace Qev::testing;
+
+// White noise (every sample unlike every other, so that a buffer is found
+// at one place only) of each rate and channel count, in each format.
+struct SoundFile {
+    const char* name;  // also the file's extension
+    int rate;
+    int channels;
+    std::vector<std::string> codec;
+    double seconds = 1.0;
+};
+
+std::ostream& operator<<(std::ostream& out, const SoundFile& f) { return out << f.name; }
+
+std::string MakeNoise(const tqc::testing::TestFolder& folder, const SoundFile& f)
+{
+    std::vector<std::string> options = f.codec;
+    options.insert(options.end(), {"-ac", std::to_string(f.channels)});
+    return MakeMediaFile(folder, f.name,
+                         {{"-f", "lavfi", "-i",
+                           "anoisesrc=color=white:amplitude=0.5:seed=7:sample_rate=" + std::to_string(f.rate) +
+                               ":duration=" + std::to_string(f.seconds)}},
+                         options);
+}
+
+// Where `buffer` lies in `sound` (interleaved, `channels` a sample), the
+// first sample of the first place that holds it whole; -1 for none.
+std::int64_t Locate(const std::vector<std::int16_t>& sound, const std::int16_t* buffer, std::size_t values, int channels)
+{
+    if (values == 0 || sound.size() < values)
+        return -1;
+    for (std::size_t at = 0; at + values <= sound.size(); at += std::size_t(channels))
+        if (std::equal(buffer, buffer + values, sound.begin() + std::ptrdiff_t(at)))
+            return std::int64_t(at / std::size_t(channels));
+    return -1;
+}
+
+// Reads the file's sound as the media file reader block does, buffer after
+// buffer (seek_to_frame, then read_samples) at 48000 Hz in the file's own
+// channels, and checks each buffer against the command's decoding at its
+// place: any buffer unlike it is located in the command's sound to tell the
+// jump. Past the command's last sample, silence; the buffers end within one
+// of it.
+void ExpectEveryBufferInPlace(const std::string& file, int channels, int samples,
+                              const std::vector<std::int16_t>& expected)
+{
+    const std::int64_t request = std::int64_t(samples) * 1'000'000 / 48000;
+    media_reader reader;
+    ASSERT_TRUE(reader.open(file, kAudioStream, &request, ""));
+    auto audio = reader.first_audio_track();
+    ASSERT_TRUE(audio);
+    audio->set_output_format(AV_SAMPLE_FMT_S16, channels, 48000, samples);
+    const std::size_t values = std::size_t(samples) * std::size_t(channels);
+    const std::int64_t frames = reader.get_frame_count();
+    const std::int64_t length = std::int64_t(expected.size()) / channels;
+    // Every sample in a frame, and no frame past the last sample's.
+    EXPECT_EQ(frames, (length + samples - 1) / samples) << "frames for " << length << " samples";
+    std::vector<std::int16_t> buffer(values);
+    int wrong = 0;
+    for (std::int64_t frame = 0; frame < frames; ++frame) {
+        audio->seek_to_frame(int(frame));
+        audio->read_samples(buffer.data(), int(values * sizeof(std::int16_t)));
+        const std::size_t at = std::size_t(frame) * values;
+        std::vector<std::int16_t> due(values, 0);
+        if (at < expected.size())
+            std::copy_n(expected.begin() + std::ptrdiff_t(at), std::min(values, expected.size() - at), due.begin());
+        if (buffer == due)
+            continue;
+        if (++wrong <= 3) {
+            std::size_t first = 0;
+            while (buffer[first] == due[first])
+                ++first;
+            const std::int64_t found = Locate(expected, buffer.data(), values, channels);
+            ADD_FAILURE() << "buffer " << frame << " (sample " << frame * samples << ") differs from sample "
+                          << std::int64_t(first) / channels << " on ("
+                          << buffer[first] << " for " << due[first] << "); "
+                          << (found < 0 ? std::string("it is nowhere in the command's sound")
+                                        : "it is the command's sound from sample " + std::to_string(found) +
+                                              " (a jump of " + std::to_string(found - frame * samples) + ")");
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "buffers out of place of " << frames;
+}
+
+class SoundTable : public ::testing::TestWithParam<SoundFile> {
+protected:
+    static void SetUpTestSuite() { folder = std::make_unique<tqc::testing::TestFolder>(); }
+    static void TearDownTestSuite() { folder.reset(); }
+    static inline std::unique_ptr<tqc::testing::TestFolder> folder;
+};
+
+// Each file at every buffer size the table names: 256 and 512 (shorter
+// than a packet of most formats), 1024, 1920 (the default) and 4800.
+TEST_P(SoundTable, EveryBufferIsTheCommandsDecodingAtItsPlace)
+{
+    const SoundFile& f = GetParam();
+    const std::string file = MakeNoise(*folder, f);
+    const std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(*folder, file, f.channels, 48000);
+    ASSERT_GT(expected.size(), std::size_t(f.channels) * 48000 / 2);
+    for (const int samples : {256, 512, 1024, 1920, 4800}) {
+        SCOPED_TRACE(std::to_string(samples) + "-sample buffers");
+        ExpectEveryBufferInPlace(file, f.channels, samples, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Noise, SoundTable,
+    ::testing::Values(SoundFile{"wav8k_mono.wav", 8000, 1, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav8k_stereo.wav", 8000, 2, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav16k_mono.wav", 16000, 1, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav16k_stereo.wav", 16000, 2, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav44k_mono.wav", 44100, 1, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav44k_stereo.wav", 44100, 2, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav48k_mono.wav", 48000, 1, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav48k_stereo.wav", 48000, 2, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"flac44k_stereo.flac", 44100, 2, {"-c:a", "flac"}},
+                      SoundFile{"flac48k_mono.flac", 48000, 1, {"-c:a", "flac"}},
+                      SoundFile{"mp3_44k_stereo.mp3", 44100, 2, {"-c:a", "libmp3lame", "-b:a", "128k"}},
+                      SoundFile{"mp3_8k_mono.mp3", 8000, 1, {"-c:a", "libmp3lame", "-b:a", "32k"}},
+                      SoundFile{"aac48k_stereo.aac", 48000, 2, {"-c:a", "aac"}},
+                      SoundFile{"aac8k_mono.aac", 8000, 1, {"-c:a", "aac"}},
+                      SoundFile{"aac8k_mono.mp4", 8000, 1, {"-c:a", "aac"}},
+                      SoundFile{"aac8k_mono.3gp", 8000, 1, {"-c:a", "aac"}},
+                      SoundFile{"aac44k_stereo.mp4", 44100, 2, {"-c:a", "aac"}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
+
+}  // namespace media_reader_sound_test
