@@ -507,3 +507,95 @@ TEST_F(ReaderFiles, SoundReadBackAs16BitStereoAt44100Is440HzAtTheSourceLevel)
 }
 
 }  // namespace media_file_reader_test
+
+namespace media_file_reader_sound_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+// The samples of the block's sound output (16-bit mono).
+std::vector<std::int16_t> Heard(DrivenBlock& block)
+{
+    auto* memory = dynamic_cast<IMemoryBuffer*>(block.Output("audio_output"));
+    const auto* samples = static_cast<const std::int16_t*>(memory->GetBuffer());
+    return {samples, samples + memory->GetSize() / 2};
+}
+
+// A 2 s movie with an AAC sine of whole periods (880 of 440 Hz): polling
+// with Loop plays its 50 frames three times, each time the command's sound
+// to the sample, so the restart is as smooth as the sine itself.
+TEST(MediaFileReaderSound, ALoopOfAnMp4WithAacPlaysItsSoundAgainWithoutAClick)
+{
+    tqc::testing::TestFolder folder;
+    const std::string file = MakeMediaFile(folder, "loop.mp4", {TestPatternInput("25", 2), SineInput(2)},
+                                           {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac"});
+    const std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(folder, file, 1, 48000);
+    ASSERT_GE(expected.size(), 96'000u);
+    DrivenBlock block("media_file_reader");
+    ASSERT_TRUE(block.SetInt("out_of_bound_management", media_frames::kLoop));
+    ASSERT_TRUE(block.SetInt("num_audio_channels", 1));
+    ASSERT_TRUE(block.SetInt("sample_format", 3));
+    ASSERT_TRUE(block.SetString("media_filename", file));
+    ASSERT_TRUE(block.Start());
+    std::vector<std::int16_t> heard;
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_TRUE(block.Execute());
+        const std::vector<std::int16_t> buffer = Heard(block);
+        ASSERT_EQ(buffer.size(), 1920u);
+        const std::size_t at = std::size_t(i % 50) * 1920;
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), expected.begin() + std::ptrdiff_t(at)))
+            << "buffer " << i << " is not the command's buffer " << i % 50;
+        heard.insert(heard.end(), buffer.begin(), buffer.end());
+    }
+    // The steps between two samples at the restarts: the sine's own (1/8
+    // of full scale at 440 Hz: 4096 x 2 pi x 440 / 48000, 236), with the
+    // coder's error; none larger than the command's own largest.
+    const auto step = [&](std::size_t i) { return std::abs(int(heard[i]) - int(heard[i - 1])); };
+    int own = 0;
+    for (std::size_t i = 1; i < 96'000; ++i)
+        own = std::max(own, std::abs(int(expected[i]) - int(expected[i - 1])));
+    for (const std::size_t restart : {std::size_t(96'000), std::size_t(192'000)}) {
+        EXPECT_LT(step(restart), 260) << "a click at the restart, sample " << restart;
+        EXPECT_LE(step(restart), own);
+    }
+    EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+    block.Finish();
+}
+
+// On absolute frame position, a frame asked twice gives its buffer twice,
+// and one asked after any other its own: each the command's at its place.
+TEST(MediaFileReaderSound, AFrameAskedTwiceOrOutOfOrderGivesItsOwnBuffer)
+{
+    tqc::testing::TestFolder folder;
+    const std::string file = MakeMediaFile(
+        folder, "noise.wav",
+        {{"-f", "lavfi", "-i", "anoisesrc=color=white:amplitude=0.5:seed=5:sample_rate=44100:duration=1"}},
+        {"-c:a", "pcm_s16le"});
+    std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(folder, file, 1, 48000);
+    ASSERT_EQ(expected.size(), 48'000u);
+    // The last frame (93 of 512 samples) ends in silence.
+    expected.resize(94 * 512, 0);
+    DrivenBlock block("media_file_reader");
+    ASSERT_TRUE(block.SetInt("media_type", media_frames::kAudio));
+    ASSERT_TRUE(block.SetInt("activation_mode", media_frames::kOnFrameIndex));
+    ASSERT_TRUE(block.SetInt("num_audio_channels", 1));
+    ASSERT_TRUE(block.SetInt("sample_format", 3));
+    ASSERT_TRUE(block.SetInt("audio_buffer_size", 512));
+    ASSERT_TRUE(block.SetString("media_filename", file));
+    auto* index = dynamic_cast<IInt*>(block.Feed("activation_pin", "int"));
+    ASSERT_TRUE(block.Start());
+    for (const int frame : {0, 0, 1, 1, 7, 3, 3, 4, 60, 2, 93, 93, 5}) {
+        index->SetValue(frame);
+        Renew(index);
+        ASSERT_TRUE(block.Execute());
+        const std::vector<std::int16_t> buffer = Heard(block);
+        ASSERT_EQ(buffer.size(), 512u);
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), expected.begin() + std::ptrdiff_t(frame) * 512))
+            << "frame " << frame;
+        EXPECT_EQ(block.Output("audio_output")->GetMediaTime(), TIME(frame) * 512 * 10'000'000 / 48000);
+    }
+    EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+    block.Finish();
+}
+
+}  // namespace media_file_reader_sound_test

@@ -431,7 +431,15 @@ void media_track::read_next_frame()
 
 bool media_track::position_at(std::int64_t from, bool fromFirstByte)
 {
-    avcodec_flush_buffers(m_codec);
+    if (m_kind == kAudioStream) {
+        // A sound decoder starts as new: a flushed one keeps the shape of
+        // its last window, which its next frames overlap.
+        AVCodecContext* fresh = open_decoder(m_demuxer->streams[m_streamIndex]);
+        avcodec_free_context(&m_codec);
+        m_codec = fresh;
+    } else {
+        avcodec_flush_buffers(m_codec);
+    }
     ++m_seeks;
     m_keyPackets.clear();
     m_countAnchored = false;
@@ -781,15 +789,14 @@ void audio_track::on_frame()
         // Right after a seek, where the stamps round to more than a sample
         // and the frames are all of one size: the frame starts a whole
         // number of frames after the stream's first (as read from the
-        // start), nearest to its stamp.
+        // start, itself rounded), nearest to its stamp.
         const int frameSize = codec()->frame_size;
         const AVRational base = stream_time_base();
-        if (m_seekFrame && m_firstEnd >= 0 && frameSize > 0 &&
-            static_cast<std::int64_t>(base.num) * m_inputRate > base.den && at >= m_firstEnd) {
-            const std::int64_t rounding = av_rescale_q(1, base, samples) / 2 + 1;
+        const std::int64_t tick = av_rescale_q(1, base, samples);
+        if (m_seekFrame && m_firstEnd >= 0 && frameSize > 4 * (tick + 1) && tick > 0 && at >= m_firstEnd) {
             const std::int64_t k = (at - m_firstEnd + frameSize / 2) / frameSize;
             const std::int64_t snapped = m_firstEnd + k * frameSize;
-            if (std::llabs(snapped - at) <= rounding) {
+            if (std::llabs(snapped - at) <= tick + 1) {
                 at = snapped;
                 m_rescaleLast = at + in->nb_samples;
             }
@@ -919,11 +926,14 @@ bool audio_track::seek_from(std::int64_t position)
     std::int64_t back = preroll * 2;
     bool fed = false;
     for (int attempt = 0; attempt <= kSeekAttempts && !fed; ++attempt) {
-        const std::int64_t from = std::max<std::int64_t>(asked - back, 0);
-        m_lateLimit = from == 0 ? INT64_MAX : asked - preroll;
+        // Near the start, from before it: the stream's first packet (a coder's
+        // delay in it, which its container says to drop, included).
+        const bool first = asked - back <= 0;
+        const std::int64_t from = first ? -preroll : asked - back;
+        m_lateLimit = first ? INT64_MAX : asked - preroll;
         const std::int64_t fromTime = av_rescale_rnd(from, kMicroseconds, m_inputRate, AV_ROUND_DOWN);
         bool positioned = position_at(fromTime, false);
-        if (!positioned && from == 0)
+        if (!positioned && first)
             positioned = position_at(0, true);
         if (positioned) {
             m_seekFrame = true;
@@ -935,7 +945,7 @@ bool audio_track::seek_from(std::int64_t position)
             }
             fed = m_feedFrom == kFed;
         }
-        if (fed || from == 0)
+        if (fed || first)
             break;
         back *= 2;
     }

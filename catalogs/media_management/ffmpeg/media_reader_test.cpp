@@ -735,3 +735,96 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace media_reader_sound_test
+
+namespace media_reader_late_sound_test {
+
+using namespace Qev;
+using namespace Qev::ffmpeg;
+using namespace Qev::testing;
+
+// A movie whose sound (AAC noise) starts half a second after its pictures,
+// in a container that keeps its times in milliseconds (MKV) and in one that
+// keeps them in samples (MOV). The noise is coded as it is, not as noise of
+// its band's level (which a decoder makes up from a random number that runs
+// on from the stream's start, other after a seek than from the start).
+class LateSound : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        file = MakeMediaFile(folder, std::string("late.") + GetParam(),
+                             {TestPatternInput("25", 2),
+                              {"-itsoffset", "0.5", "-f", "lavfi", "-i",
+                               "anoisesrc=color=white:amplitude=0.5:seed=3:sample_rate=48000:duration=1.5"}},
+                             {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", "-aac_pns", "0"});
+    }
+    tqc::testing::TestFolder folder;
+    std::string file;
+};
+
+// The samples at `from` of the command's sound (silence past its end).
+std::vector<std::int16_t> At(const std::vector<std::int16_t>& sound, std::int64_t from, std::size_t count)
+{
+    std::vector<std::int16_t> part(count, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::size_t(from) + i < sound.size())
+            part[i] = sound[std::size_t(from) + i];
+    return part;
+}
+
+// At the sound's own rate and resampled (44100 Hz, where a seek's decoding
+// must resample in step with the one from the start).
+TEST_P(LateSound, TheSoundStartsLaterAndEverySeeksFirstSampleIsTheAskedOne)
+{
+    for (const int rate : {48000, 44100}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        const std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(folder, file, 1, rate);
+        // The command's own decoding places it: half a second of silence
+        // first (the coder's own delay, 1024 samples, lies before it).
+        ASSERT_GT(expected.size(), std::size_t(rate) * 3 / 2);
+        const auto before = std::ptrdiff_t(rate * 0.47);
+        EXPECT_EQ(std::count(expected.begin(), expected.begin() + before, std::int16_t(0)), before);
+        EXPECT_LT(std::count(expected.begin() + rate / 2, expected.begin() + rate, std::int16_t(0)), 1000);
+        const int samples = rate / 25;
+        const std::int64_t request = 40'000;
+        media_reader reader;
+        ASSERT_TRUE(reader.open(file, kAudioStream | kVideoStream, &request, ""));
+        auto audio = reader.first_audio_track();
+        ASSERT_TRUE(audio);
+        audio->set_output_format(AV_SAMPLE_FMT_S16, 1, rate, samples);
+        // Played through, buffer by buffer: the command's sound from its
+        // first sample, the pictures' 2 s long.
+        EXPECT_EQ(reader.get_frame_count(), 50);
+        std::vector<std::int16_t> buffer(static_cast<std::size_t>(samples));
+        int wrong = 0;
+        for (int frame = 0; frame < 50; ++frame) {
+            audio->seek_to_frame(frame);
+            audio->read_samples(buffer.data(), int(buffer.size() * sizeof(std::int16_t)));
+            if (buffer != At(expected, std::int64_t(frame) * samples, buffer.size()) && ++wrong <= 3)
+                ADD_FAILURE() << "buffer " << frame << " unlike the command's";
+        }
+        EXPECT_EQ(wrong, 0);
+        // Seeks forth and back, before the sound, at its start, within a
+        // frame of the coder, far and near: the first sample read is the
+        // asked one.
+        for (const double second : {1.25, 0.5, 0.0, 0.625, 0.4998, 1.458, 0.99998, 0.0257, 0.50002, 1.3889, 1.375}) {
+            const auto at = std::int64_t(second * rate);
+            SCOPED_TRACE("seek to sample " + std::to_string(at));
+            ASSERT_TRUE(audio->seek_to_sample(at));
+            EXPECT_EQ(audio->get_position(), at);
+            audio->read_samples(buffer.data(), int(buffer.size() * sizeof(std::int16_t)));
+            const std::vector<std::int16_t> due = At(expected, at, buffer.size());
+            if (buffer != due) {
+                std::size_t first = 0;
+                while (buffer[first] == due[first])
+                    ++first;
+                ADD_FAILURE() << "unlike the command's from sample " << first << " (" << buffer[first] << " for "
+                              << due[first] << ")";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, LateSound, ::testing::Values("mkv", "mov"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace media_reader_late_sound_test
