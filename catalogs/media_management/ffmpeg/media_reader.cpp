@@ -614,9 +614,16 @@ std::int64_t media_track::find_end(std::int64_t estimate)
 {
     if (!seek_to_time(std::max<std::int64_t>(estimate - kEndSearch, 0)) && !seek_to_time(0))
         return -1;
-    while (peek())
+    // The frames that decode from there, each a frame long: a file cut
+    // short ends at its last picture that decodes, however late its time
+    // (the pictures before it that lost their references do not count).
+    const std::int64_t from = m_currentTime;
+    std::int64_t frames = 1;
+    while (peek()) {
         read_next_frame();
-    return m_currentTime + m_streamFrameDuration;
+        ++frames;
+    }
+    return std::min(m_currentTime, from + (frames - 1) * m_streamFrameDuration) + m_streamFrameDuration;
 }
 
 bool media_track::seek_to_frame(int index)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "catalogs/media_management/media_time.h"
 #include "catalogs/media_management/testing/media_files.h"
 #include "common/files/test_folder.h"
+#include "common/files/test_process.h"
 
 extern "C" {
 #include <libavutil/samplefmt.h>
@@ -828,3 +830,74 @@ INSTANTIATE_TEST_SUITE_P(Containers, LateSound, ::testing::Values("mkv", "mov"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace media_reader_late_sound_test
+
+namespace media_reader_cut_test {
+
+using namespace Qev;
+using namespace Qev::ffmpeg;
+using namespace Qev::testing;
+
+// The pictures of the file's first video stream that ffprobe decodes.
+int FramesProbed(const tqc::testing::TestFolder& folder, const std::string& file)
+{
+    tqc::testing::TestProcess probe({QEV_FFPROBE, "-v", "quiet", "-count_frames", "-select_streams", "v:0",
+                                     "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", file},
+                                    folder / "probe.out", folder / "probe.err");
+    EXPECT_TRUE(probe.Started());
+    EXPECT_EQ(probe.Wait(), 0);
+    return std::atoi(tqc::testing::ReadAll(folder / "probe.out").c_str());
+}
+
+// An MPEG-2 transport and program stream (4 s, 100 frames, B-frames) cut at
+// 60 % of their bytes: the pictures after the cut that lost their
+// references do not decode, nor count. The reader gives as many frames as
+// ffprobe decodes, each the command's picture of its place, none twice,
+// and nothing past them.
+class CutFiles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CutFiles, GiveTheFramesThatDecodeEachOnce)
+{
+    tqc::testing::TestFolder folder;
+    const std::string whole = MakeMediaFile(folder, std::string("whole.") + GetParam(),
+                                            {TestPatternInput("25", 4), SineInput(4)},
+                                            {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-c:a", "mp2"});
+    const std::string bytes = tqc::testing::ReadAll(whole);
+    const std::string cut = folder.Write(std::string("cut.") + GetParam(), bytes.substr(0, bytes.size() * 6 / 10));
+    const int probed = FramesProbed(folder, cut);
+    ASSERT_GT(probed, 50);
+    ASSERT_LT(probed, 80);
+    const std::vector<std::uint8_t> pictures = FramesDecodedByFFmpeg(folder, cut);
+    const std::size_t frameBytes = 320 * 240 * 3;
+    ASSERT_EQ(pictures.size(), frameBytes * std::size_t(probed));
+    for (const int streams : {kVideoStream, kVideoStream | kAudioStream}) {
+        SCOPED_TRACE(streams == kVideoStream ? "pictures" : "pictures and sound");
+        const std::int64_t request = 40'000;
+        media_reader reader;
+        ASSERT_TRUE(reader.open(cut, streams, &request, ""));
+        EXPECT_EQ(reader.get_frame_count(), probed);
+        auto video = reader.first_video_track();
+        std::vector<std::uint8_t> picture(frameBytes);
+        std::vector<std::size_t> shown;
+        for (int frame = 0; frame < reader.get_frame_count(); ++frame) {
+            ASSERT_TRUE(video->seek_to_frame(frame)) << frame;
+            ASSERT_TRUE(video->convert_to_bgr(picture.data(), 320 * 3));
+            std::size_t best = 0;
+            double bestPSNR = -1.0;
+            for (std::size_t p = 0; p < std::size_t(probed); ++p) {
+                const double psnr = PSNR(picture.data(), pictures.data() + frameBytes * p, frameBytes);
+                if (psnr > bestPSNR)
+                    bestPSNR = psnr, best = p;
+            }
+            shown.push_back(best);
+        }
+        // The last picture that decodes may be damaged by the cut: the ones
+        // before it, each its own.
+        for (std::size_t frame = 0; frame + 1 < shown.size(); ++frame)
+            EXPECT_EQ(shown[frame], frame);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MpegStreams, CutFiles, ::testing::Values("ts", "mpg"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace media_reader_cut_test
