@@ -553,6 +553,15 @@ void CMediaFileReader::Open()
             audio->set_output_format(ffmpeg::SampleFormatOfPCMCode(code), m_audioChannels, m_audioRate,
                                      m_audioSamples);
         }
+        // A file whose streams cannot be read to their end (over a
+        // connection that cannot seek back to where its pictures lie) has
+        // no frames the block could show: said as an opening failure.
+        if (!reader->ends_known()) {
+            ForgetLibraryMessages();
+            NotifyError("Failed to open file \"%s\" due to the following error: \"%s\"\n", file.c_str(),
+                        "the media library cannot read its streams to their end");
+            return;
+        }
         const double fps = reader->get_fps();
         if (!(fps > 0.0)) {
             ForgetLibraryMessages();

@@ -6,7 +6,10 @@
 // 16-bit stereo at 44100 Hz.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/media_management/frame_rules.h"
@@ -599,3 +603,100 @@ TEST(MediaFileReaderSound, AFrameAskedTwiceOrOutOfOrderGivesItsOwnBuffer)
 }
 
 }  // namespace media_file_reader_sound_test
+
+namespace media_file_reader_http_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+// A web server of the test's own on a free loopback port that answers every
+// request, on as many connections as come, with the whole file (it knows no
+// byte ranges, as a plain server of files), then closes.
+class WholeFileServer {
+public:
+    explicit WholeFileServer(const std::string& path) : m_bytes(tqc::testing::ReadAll(path))
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        listen(m_listener, 8);
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int connection = accept(m_listener, nullptr, nullptr);
+                if (connection < 0)
+                    return;
+                std::string request;
+                char c = 0;
+                while (request.find("\r\n\r\n") == std::string::npos && recv(connection, &c, 1, 0) == 1)
+                    request.push_back(c);
+                const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: " +
+                                          std::to_string(m_bytes.size()) + "\r\n\r\n" + m_bytes;
+                for (std::size_t sent = 0; sent < reply.size();) {
+                    const ssize_t n = send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += static_cast<std::size_t>(n);
+                }
+                close(connection);
+            }
+        });
+    }
+    ~WholeFileServer()
+    {
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
+    }
+    int port = 0;
+
+private:
+    std::string m_bytes;
+    int m_listener = -1;
+    std::thread m_thread;
+};
+
+// An MP4 whose index follows its pictures, over a server that cannot send
+// it from anywhere but its start: the library cannot read it to its end, and
+// the block says so once, as an opening failure, and shows nothing; the
+// same movie with its index first plays its 50 frames.
+TEST(MediaFileReaderOverHttp, AMovieThatCannotBeReadWholeIsSaidAndOneThatCanPlays)
+{
+    tqc::testing::TestFolder folder;
+    const std::string last = MakeMediaFile(folder, "index_last.mp4", {TestPatternInput("25", 2)}, {"-c:v", "mpeg4"});
+    const std::string first =
+        MakeMediaFile(folder, "index_first.mp4", {TestPatternInput("25", 2)}, {"-c:v", "mpeg4", "-movflags", "+faststart"});
+    for (const std::string& file : {last, first}) {
+        SCOPED_TRACE(file);
+        WholeFileServer server(file);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/movie.mp4";
+        DrivenBlock block("media_file_reader");
+        ASSERT_TRUE(block.SetInt("media_type", media_frames::kVideo));
+        ASSERT_TRUE(block.SetString("media_filename", url));
+        ASSERT_TRUE(block.Start());
+        std::vector<TIME> shown;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(block.Execute());
+            if (block.Renewed("video_output"))
+                shown.push_back(block.Output("video_output")->GetMediaTime());
+        }
+        if (file == last) {
+            EXPECT_TRUE(shown.empty());
+            ASSERT_EQ(block.messages.size(), 1u) << ::testing::PrintToString(block.messages);
+            EXPECT_NE(block.messages[0].find("Failed to open file \"" + url + "\" due to the following error: \"the "
+                                             "media library cannot read its streams to their end\""),
+                      std::string::npos)
+                << block.messages[0];
+        } else {
+            EXPECT_EQ(shown, (std::vector<TIME>{0, 400'000, 800'000}));
+            EXPECT_TRUE(block.messages.empty()) << ::testing::PrintToString(block.messages);
+        }
+        block.Finish();
+    }
+}
+
+}  // namespace media_file_reader_http_test
