@@ -389,7 +389,7 @@ TEST_P(WindowsMedia, PollingPlaysEveryFrameOnceAndTheSoundToItsLastSample)
     const std::vector<std::uint8_t> pictures = FramesDecodedByFFmpeg(*folder, file);
     const std::size_t frameBytes = 320 * 240 * 3;
     ASSERT_EQ(pictures.size(), 100 * frameBytes);
-    const std::vector<std::int16_t> sound = SoundDecodedByFFmpeg(*folder, file, 1, 48000);
+    const std::vector<std::int16_t> sound = SoundPlacedByFFmpeg(*folder, file, 1, 48000);
     // How much later than the sound the pictures start (microseconds).
     const auto streams = Streams(Probe(*folder, file));
     ASSERT_EQ(streams.size(), 2u);
@@ -533,7 +533,7 @@ TEST(MediaFileReaderSound, ALoopOfAnMp4WithAacPlaysItsSoundAgainWithoutAClick)
     tqc::testing::TestFolder folder;
     const std::string file = MakeMediaFile(folder, "loop.mp4", {TestPatternInput("25", 2), SineInput(2)},
                                            {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac"});
-    const std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(folder, file, 1, 48000);
+    const std::vector<std::int16_t> expected = SoundPlacedByFFmpeg(folder, file, 1, 48000);
     ASSERT_GE(expected.size(), 96'000u);
     DrivenBlock block("media_file_reader");
     ASSERT_TRUE(block.SetInt("out_of_bound_management", media_frames::kLoop));
@@ -575,7 +575,7 @@ TEST(MediaFileReaderSound, AFrameAskedTwiceOrOutOfOrderGivesItsOwnBuffer)
         folder, "noise.wav",
         {{"-f", "lavfi", "-i", "anoisesrc=color=white:amplitude=0.5:seed=5:sample_rate=44100:duration=1"}},
         {"-c:a", "pcm_s16le"});
-    std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(folder, file, 1, 48000);
+    std::vector<std::int16_t> expected = SoundPlacedByFFmpeg(folder, file, 1, 48000);
     ASSERT_EQ(expected.size(), 48'000u);
     // The last frame (93 of 512 samples) ends in silence.
     expected.resize(94 * 512, 0);

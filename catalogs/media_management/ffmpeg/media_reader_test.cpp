@@ -411,7 +411,7 @@ TEST_P(Containers, EveryFrameTheSoundAndTheSeeksAreThoseTheCommandDecodes)
     // Frame by frame as the reader block asks, the sound in a video frame's
     // buffers beside.
     audio->set_output_format(AV_SAMPLE_FMT_S16, 1, 48000);
-    const std::vector<std::int16_t> sound = SoundDecodedByFFmpeg(folder, file, 1, 48000);
+    const std::vector<std::int16_t> sound = SoundPlacedByFFmpeg(folder, file, 1, 48000);
     std::vector<std::int16_t> read;
     std::vector<std::int16_t> buffer(1920);
     int wrong = 0;
@@ -703,7 +703,7 @@ TEST_P(SoundTable, EveryBufferIsTheCommandsDecodingAtItsPlace)
 {
     const SoundFile& f = GetParam();
     const std::string file = MakeNoise(*folder, f);
-    const std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(*folder, file, f.channels, 48000);
+    const std::vector<std::int16_t> expected = SoundPlacedByFFmpeg(*folder, file, f.channels, 48000);
     ASSERT_GT(expected.size(), std::size_t(f.channels) * 48000 / 2);
     for (const int samples : {256, 512, 1024, 1920, 4800}) {
         SCOPED_TRACE(std::to_string(samples) + "-sample buffers");
@@ -779,7 +779,7 @@ TEST_P(LateSound, TheSoundStartsLaterAndEverySeeksFirstSampleIsTheAskedOne)
 {
     for (const int rate : {48000, 44100}) {
         SCOPED_TRACE(std::to_string(rate) + " Hz");
-        const std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(folder, file, 1, rate);
+        const std::vector<std::int16_t> expected = SoundPlacedByFFmpeg(folder, file, 1, rate);
         // The command's own decoding places it: half a second of silence
         // first (the coder's own delay, 1024 samples, lies before it).
         ASSERT_GT(expected.size(), std::size_t(rate) * 3 / 2);

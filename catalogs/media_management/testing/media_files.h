@@ -84,12 +84,28 @@ inline std::vector<std::uint8_t> FramesDecodedByFFmpeg(const tqc::testing::TestF
 }
 
 // The file's first sound stream as the command decodes it: interleaved
+// 16-bit samples of that many channels at that rate (-ac, -ar), the
+// decoder's samples one after the other.
+inline std::vector<std::int16_t> SoundDecodedByFFmpeg(const tqc::testing::TestFolder& folder, const std::string& file,
+                                                      int channels, int rate)
+{
+    const std::string raw = folder / "decoded.s16";
+    EXPECT_TRUE(RunFFmpeg(folder, {"-i", file, "-map", "0:a:0", "-f", "s16le", "-acodec", "pcm_s16le", "-ac",
+                                   std::to_string(channels), "-ar", std::to_string(rate), raw}));
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// The same, each sample in its place on the file's time line: interleaved
 // 16-bit samples of that many channels at that rate (-ac, -ar), each in its
 // place on the file's time line (time 0 at the file's start: a stream that
 // starts later, or whose decoder gives its first frame later, begins with
 // that much silence; the resampler's first time is 0).
-inline std::vector<std::int16_t> SoundDecodedByFFmpeg(const tqc::testing::TestFolder& folder, const std::string& file,
-                                                      int channels, int rate)
+inline std::vector<std::int16_t> SoundPlacedByFFmpeg(const tqc::testing::TestFolder& folder, const std::string& file,
+                                                     int channels, int rate)
 {
     const std::string raw = folder / "decoded.s16";
     EXPECT_TRUE(RunFFmpeg(folder, {"-i", file, "-map", "0:a:0", "-af", "aresample=" + std::to_string(rate) + ":first_pts=0",
