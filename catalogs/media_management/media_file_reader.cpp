@@ -17,6 +17,7 @@
 #include "sdk/shared_parameters.h"
 
 extern "C" {
+#include <libavutil/mathematics.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -549,8 +550,17 @@ void CMediaFileReader::Open()
         }
         if (auto audio = reader->first_audio_track(); audio && m_audioOutput) {
             const std::int32_t code = m_audioFormat;
-            audio->set_output_format(ffmpeg::SampleFormatOfPCMCode(code), m_audioChannels,
-                                     m_audioRate);
+            audio->set_output_format(ffmpeg::SampleFormatOfPCMCode(code), m_audioChannels, m_audioRate,
+                                     m_audioSamples);
+        }
+        // A file whose streams cannot be read to their end (over a
+        // connection that cannot seek back to where its pictures lie) has
+        // no frames the block could show: said as an opening failure.
+        if (!reader->ends_known()) {
+            ForgetLibraryMessages();
+            NotifyError("Failed to open file \"%s\" due to the following error: \"%s\"\n", file.c_str(),
+                        "the media library cannot read its streams to their end");
+            return;
         }
         const double fps = reader->get_fps();
         if (!(fps > 0.0)) {
@@ -588,7 +598,11 @@ void CMediaFileReader::WriteVideo(std::int64_t index, TIME now)
     auto video = m_reader->first_video_track();
     if (!video)
         return;
-    const bool found = video->seek_to_frame(static_cast<int>(index));
+    // With sound, a frame is a buffer of it: the picture shown at the
+    // buffer's first sample (in whole samples, not a rounded duration).
+    const bool found = m_audioOutput ? video->seek_to_time(av_rescale_rnd(index, std::int64_t(m_audioSamples) * 1'000'000,
+                                                                          m_audioRate, AV_ROUND_DOWN))
+                                     : video->seek_to_frame(static_cast<int>(index));
     if (found && WritePicture(*video, m_picture)) {
         m_videoOutput->SetMediaTime(video->get_current_time() * 10);
         m_videoOutput->SetMediaDuration(m_reader->get_duration() * 10);
@@ -604,6 +618,7 @@ void CMediaFileReader::WriteAudio(std::int64_t index, TIME now)
     if (!audio)
         return;
     auto* memory = interface_cast<IMemoryBuffer>(m_audioOutput);
+    // The buffer of that index, cut from one decoding of the sound.
     if (audio->seek_to_frame(static_cast<int>(index))) {
         const std::int32_t code = m_audioFormat;
         if (ffmpeg::PCMCodeHasSampleFormat(code)) {
@@ -615,7 +630,8 @@ void CMediaFileReader::WriteAudio(std::int64_t index, TIME now)
             audio->read_samples(m_sound.data(), static_cast<int>(m_sound.size() * sizeof(float)));
             m_audioOutput->ConvertFromPCMBuffer(m_sound.data(), PCM_FORMAT_32F, m_audioChannels);
         }
-        m_audioOutput->SetMediaTime(audio->get_current_time() * 10);
+        m_audioOutput->SetMediaTime(
+            av_rescale_rnd(index, std::int64_t(m_audioSamples) * 10'000'000, m_audioRate, AV_ROUND_DOWN));
         m_audioOutput->SetMediaDuration(m_reader->get_duration() * 10);
     } else {
         memory->Fill(m_audioFormat == PCM_FORMAT_8U ? 0x80 : 0);

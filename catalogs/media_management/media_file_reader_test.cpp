@@ -6,7 +6,10 @@
 // 16-bit stereo at 44100 Hz.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +19,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/media_management/frame_rules.h"
 #include "catalogs/media_management/testing/media_files.h"
+#include "catalogs/media_management/testing/media_probe.h"
 #include "qev/IAudioClock.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IImage.h"
@@ -362,9 +367,12 @@ TEST_F(ReaderFiles, AnAudioClockGivesItsRateAndSizeAndAPositionPicksItsFrame)
 }
 
 // Windows Media files of 100 frames (ffprobe counts 100, the container says
-// 4.086 s with its preroll) with their sound: polling plays 100 frames, each
-// the command's own picture, then loops to frame 0; the sound is the
-// command's to the last sample, then silence within the last buffer.
+// 4.086 s with its preroll) with their sound, whose pictures start after the
+// sound (43 ms in the wmv2 file, 10 ms in the other): polling plays every
+// picture in its place on the sound's time line (the one nearest to each
+// frame's time, the first one before its own), to the last picture's end,
+// then loops to frame 0; the sound is the command's to the last sample,
+// then silence within the last buffer.
 struct WindowsMediaCase {
     const char* name;
     std::vector<std::string> options;
@@ -381,7 +389,21 @@ TEST_P(WindowsMedia, PollingPlaysEveryFrameOnceAndTheSoundToItsLastSample)
     const std::vector<std::uint8_t> pictures = FramesDecodedByFFmpeg(*folder, file);
     const std::size_t frameBytes = 320 * 240 * 3;
     ASSERT_EQ(pictures.size(), 100 * frameBytes);
-    const std::vector<std::int16_t> sound = SoundDecodedByFFmpeg(*folder, file, 1, 48000);
+    const std::vector<std::int16_t> sound = SoundPlacedByFFmpeg(*folder, file, 1, 48000);
+    // How much later than the sound the pictures start (microseconds).
+    const auto streams = Streams(Probe(*folder, file));
+    ASSERT_EQ(streams.size(), 2u);
+    const double starts[2] = {streams[0].get<double>("start_time"), streams[1].get<double>("start_time")};
+    const bool videoFirst = streams[0].get<std::string>("codec_type") == "video";
+    const auto later = std::int64_t(std::llround((starts[videoFirst ? 0 : 1] - starts[videoFirst ? 1 : 0]) * 1e6));
+    ASSERT_GE(later, 0);
+    // The picture of each frame: the first from half a frame before its time.
+    const auto pictureAt = [&](std::int64_t frame) {
+        const double shown = std::floor((double(frame) * 40'000 - 20'000 - double(later)) / 40'000) + 1;
+        return std::max<std::int64_t>(std::int64_t(shown), 0);
+    };
+    // Frames to the last picture's end.
+    const std::int64_t frames = (99 * 40'000 + later + 40'000 + 20'000) / 40'000;
     DrivenBlock block(kReader);
     ASSERT_TRUE(block.SetInt("out_of_bound_management", media_frames::kLoop));
     ASSERT_TRUE(block.SetInt("num_audio_channels", 1));
@@ -391,33 +413,34 @@ TEST_P(WindowsMedia, PollingPlaysEveryFrameOnceAndTheSoundToItsLastSample)
     ASSERT_TRUE(block.SetString("media_filename", file));
     ASSERT_TRUE(block.Start());
     std::vector<TIME> shown;
+    std::vector<TIME> expected;
     std::vector<std::int16_t> heard;
     int unlike = 0;
-    for (int i = 0; i < 103; ++i) {
+    for (std::int64_t i = 0; i < frames + 3; ++i) {
+        const std::int64_t frame = i < frames ? i : i - frames;
+        const std::int64_t picture = pictureAt(frame);
         ASSERT_TRUE(block.Execute());
         ASSERT_TRUE(block.Renewed("video_output"));
         auto& image = dynamic_cast<IImage&>(*block.Output("video_output"));
-        shown.push_back(image.GetMediaTime() / 400000);
-        if (i < 100) {
+        shown.push_back(image.GetMediaTime());
+        expected.push_back(TIME(picture * 40'000 + later) * 10);
+        if (i < frames) {
             std::vector<std::uint8_t> packed(frameBytes);
             const auto* rows = static_cast<const std::uint8_t*>(dynamic_cast<IMemoryBuffer&>(image).GetBuffer());
             for (int row = 0; row < 240; ++row)
                 std::copy_n(rows + std::size_t(row) * std::size_t(image.GetStep()), 960, &packed[std::size_t(row) * 960]);
-            if (PSNR(packed.data(), pictures.data() + frameBytes * std::size_t(i), frameBytes) < 35.0 && ++unlike < 5)
-                ADD_FAILURE() << "frame " << i << " is not the command's";
+            if (PSNR(packed.data(), pictures.data() + frameBytes * std::size_t(picture), frameBytes) < 35.0 &&
+                ++unlike < 5)
+                ADD_FAILURE() << "frame " << i << " is not the command's picture " << picture;
             auto* memory = dynamic_cast<IMemoryBuffer*>(block.Output("audio_output"));
             ASSERT_EQ(memory->GetSize(), 1920u * 2);
             const auto* samples = static_cast<const std::int16_t*>(memory->GetBuffer());
             heard.insert(heard.end(), samples, samples + 1920);
         }
     }
-    std::vector<TIME> expected;
-    for (TIME f = 0; f < 100; ++f)
-        expected.push_back(f);
-    expected.insert(expected.end(), {0, 1, 2});
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(unlike, 0);
-    // The sound of 100 frames' buffers: the command's samples, then less
+    // The sound of the frames' buffers: the command's samples, then less
     // than a buffer of silence (or the pictures end less than a buffer
     // before the sound).
     const std::size_t common = std::min(sound.size(), heard.size());
@@ -488,3 +511,192 @@ TEST_F(ReaderFiles, SoundReadBackAs16BitStereoAt44100Is440HzAtTheSourceLevel)
 }
 
 }  // namespace media_file_reader_test
+
+namespace media_file_reader_sound_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+// The samples of the block's sound output (16-bit mono).
+std::vector<std::int16_t> Heard(DrivenBlock& block)
+{
+    auto* memory = dynamic_cast<IMemoryBuffer*>(block.Output("audio_output"));
+    const auto* samples = static_cast<const std::int16_t*>(memory->GetBuffer());
+    return {samples, samples + memory->GetSize() / 2};
+}
+
+// A 2 s movie with an AAC sine of whole periods (880 of 440 Hz): polling
+// with Loop plays its 50 frames three times, each time the command's sound
+// to the sample, so the restart is as smooth as the sine itself.
+TEST(MediaFileReaderSound, ALoopOfAnMp4WithAacPlaysItsSoundAgainWithoutAClick)
+{
+    tqc::testing::TestFolder folder;
+    const std::string file = MakeMediaFile(folder, "loop.mp4", {TestPatternInput("25", 2), SineInput(2)},
+                                           {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac"});
+    const std::vector<std::int16_t> expected = SoundPlacedByFFmpeg(folder, file, 1, 48000);
+    ASSERT_GE(expected.size(), 96'000u);
+    DrivenBlock block("media_file_reader");
+    ASSERT_TRUE(block.SetInt("out_of_bound_management", media_frames::kLoop));
+    ASSERT_TRUE(block.SetInt("num_audio_channels", 1));
+    ASSERT_TRUE(block.SetInt("sample_format", 3));
+    ASSERT_TRUE(block.SetString("media_filename", file));
+    ASSERT_TRUE(block.Start());
+    std::vector<std::int16_t> heard;
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_TRUE(block.Execute());
+        const std::vector<std::int16_t> buffer = Heard(block);
+        ASSERT_EQ(buffer.size(), 1920u);
+        const std::size_t at = std::size_t(i % 50) * 1920;
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), expected.begin() + std::ptrdiff_t(at)))
+            << "buffer " << i << " is not the command's buffer " << i % 50;
+        heard.insert(heard.end(), buffer.begin(), buffer.end());
+    }
+    // The steps between two samples at the restarts: the sine's own (1/8
+    // of full scale at 440 Hz: 4096 x 2 pi x 440 / 48000, 236), with the
+    // coder's error; none larger than the command's own largest.
+    const auto step = [&](std::size_t i) { return std::abs(int(heard[i]) - int(heard[i - 1])); };
+    int own = 0;
+    for (std::size_t i = 1; i < 96'000; ++i)
+        own = std::max(own, std::abs(int(expected[i]) - int(expected[i - 1])));
+    for (const std::size_t restart : {std::size_t(96'000), std::size_t(192'000)}) {
+        EXPECT_LT(step(restart), 260) << "a click at the restart, sample " << restart;
+        EXPECT_LE(step(restart), own);
+    }
+    EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+    block.Finish();
+}
+
+// On absolute frame position, a frame asked twice gives its buffer twice,
+// and one asked after any other its own: each the command's at its place.
+TEST(MediaFileReaderSound, AFrameAskedTwiceOrOutOfOrderGivesItsOwnBuffer)
+{
+    tqc::testing::TestFolder folder;
+    const std::string file = MakeMediaFile(
+        folder, "noise.wav",
+        {{"-f", "lavfi", "-i", "anoisesrc=color=white:amplitude=0.5:seed=5:sample_rate=44100:duration=1"}},
+        {"-c:a", "pcm_s16le"});
+    std::vector<std::int16_t> expected = SoundPlacedByFFmpeg(folder, file, 1, 48000);
+    ASSERT_EQ(expected.size(), 48'000u);
+    // The last frame (93 of 512 samples) ends in silence.
+    expected.resize(94 * 512, 0);
+    DrivenBlock block("media_file_reader");
+    ASSERT_TRUE(block.SetInt("media_type", media_frames::kAudio));
+    ASSERT_TRUE(block.SetInt("activation_mode", media_frames::kOnFrameIndex));
+    ASSERT_TRUE(block.SetInt("num_audio_channels", 1));
+    ASSERT_TRUE(block.SetInt("sample_format", 3));
+    ASSERT_TRUE(block.SetInt("audio_buffer_size", 512));
+    ASSERT_TRUE(block.SetString("media_filename", file));
+    auto* index = dynamic_cast<IInt*>(block.Feed("activation_pin", "int"));
+    ASSERT_TRUE(block.Start());
+    for (const int frame : {0, 0, 1, 1, 7, 3, 3, 4, 60, 2, 93, 93, 5}) {
+        index->SetValue(frame);
+        Renew(index);
+        ASSERT_TRUE(block.Execute());
+        const std::vector<std::int16_t> buffer = Heard(block);
+        ASSERT_EQ(buffer.size(), 512u);
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), expected.begin() + std::ptrdiff_t(frame) * 512))
+            << "frame " << frame;
+        EXPECT_EQ(block.Output("audio_output")->GetMediaTime(), TIME(frame) * 512 * 10'000'000 / 48000);
+    }
+    EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+    block.Finish();
+}
+
+}  // namespace media_file_reader_sound_test
+
+namespace media_file_reader_http_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+// A web server of the test's own on a free loopback port that answers every
+// request, on as many connections as come, with the whole file (it knows no
+// byte ranges, as a plain server of files), then closes.
+class WholeFileServer {
+public:
+    explicit WholeFileServer(const std::string& path) : m_bytes(tqc::testing::ReadAll(path))
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        listen(m_listener, 8);
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int connection = accept(m_listener, nullptr, nullptr);
+                if (connection < 0)
+                    return;
+                std::string request;
+                char c = 0;
+                while (request.find("\r\n\r\n") == std::string::npos && recv(connection, &c, 1, 0) == 1)
+                    request.push_back(c);
+                const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: " +
+                                          std::to_string(m_bytes.size()) + "\r\n\r\n" + m_bytes;
+                for (std::size_t sent = 0; sent < reply.size();) {
+                    const ssize_t n = send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += static_cast<std::size_t>(n);
+                }
+                close(connection);
+            }
+        });
+    }
+    ~WholeFileServer()
+    {
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
+    }
+    int port = 0;
+
+private:
+    std::string m_bytes;
+    int m_listener = -1;
+    std::thread m_thread;
+};
+
+// An MP4 whose index follows its pictures, over a server that cannot send
+// it from anywhere but its start: the library cannot read it to its end, and
+// the block says so once, as an opening failure, and shows nothing; the
+// same movie with its index first plays its 50 frames.
+TEST(MediaFileReaderOverHttp, AMovieThatCannotBeReadWholeIsSaidAndOneThatCanPlays)
+{
+    tqc::testing::TestFolder folder;
+    const std::string last = MakeMediaFile(folder, "index_last.mp4", {TestPatternInput("25", 2)}, {"-c:v", "mpeg4"});
+    const std::string first =
+        MakeMediaFile(folder, "index_first.mp4", {TestPatternInput("25", 2)}, {"-c:v", "mpeg4", "-movflags", "+faststart"});
+    for (const std::string& file : {last, first}) {
+        SCOPED_TRACE(file);
+        WholeFileServer server(file);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/movie.mp4";
+        DrivenBlock block("media_file_reader");
+        ASSERT_TRUE(block.SetInt("media_type", media_frames::kVideo));
+        ASSERT_TRUE(block.SetString("media_filename", url));
+        ASSERT_TRUE(block.Start());
+        std::vector<TIME> shown;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(block.Execute());
+            if (block.Renewed("video_output"))
+                shown.push_back(block.Output("video_output")->GetMediaTime());
+        }
+        if (file == last) {
+            EXPECT_TRUE(shown.empty());
+            ASSERT_EQ(block.messages.size(), 1u) << ::testing::PrintToString(block.messages);
+            EXPECT_NE(block.messages[0].find("Failed to open file \"" + url + "\" due to the following error: \"the "
+                                             "media library cannot read its streams to their end\""),
+                      std::string::npos)
+                << block.messages[0];
+        } else {
+            EXPECT_EQ(shown, (std::vector<TIME>{0, 400'000, 800'000}));
+            EXPECT_TRUE(block.messages.empty()) << ::testing::PrintToString(block.messages);
+        }
+        block.Finish();
+    }
+}
+
+}  // namespace media_file_reader_http_test

@@ -11,6 +11,7 @@
 #include <sndfile.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -66,11 +67,20 @@ TEST(ASIOExample, ThePatchWrittenThroughTheKernelIsTheExample)
 // device's playback looped to its capture once its ports are there: the
 // console's output, and the last second of what the patch recorded, checked
 // to be the 1 kHz tone at half scale.
-std::string RunAndHearTheTone(const JackServer& server, const std::string& kernel)
+// With `device`, the patch's devices name that one instead of the example's.
+std::string RunAndHearTheTone(const JackServer& server, const std::string& kernel, const std::string& device = "")
 {
     const tqc::testing::TestFolder folder;
     const std::string patch = folder / "asio_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/asio_demo.qevx", patch);
+    if (!device.empty()) {
+        std::string text = tqc::testing::ReadAll(patch);
+        const std::string example = "<Value>jack:default</Value>";
+        for (std::size_t at = text.find(example); at != std::string::npos; at = text.find(example, at))
+            text.replace(at, example.size(), "<Value>" + device + "</Value>");
+        std::filesystem::remove(patch);
+        folder.Write("asio_demo.qevx", text);
+    }
     tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
                                        "--max-execution-time", "4", "--console-log", "--kernel=" + kernel},
                                       folder / "run.out", folder / "run.err");
@@ -163,6 +173,22 @@ TEST(ASIOExample, ASavedMapNamingAServerThatIsNotRunningGivesWayToTheOneThatIs)
                        server.Name() + "\" is used instead"),
               std::string::npos)
         << out;
+}
+
+// Two servers run, the console's default the first: a patch whose devices
+// name the second by its id ("jack:<name>", as the enumerator lists every
+// running server) plays and records on it.
+TEST(ASIOExample, APatchNamingASecondRunningServerOpensIt)
+{
+    JackServer first;
+    if (!first.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no loop to test";
+    JackServer second;
+    if (!second.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a second dummy server";
+    // Each start points JACK_DEFAULT_SERVER at its server: the first again.
+    ::setenv("JACK_DEFAULT_SERVER", first.Name().c_str(), 1);
+    RunAndHearTheTone(second, ConsoleKernelLibrary(), "jack:" + second.Name());
 }
 
 }  // namespace asio_example_jack_test

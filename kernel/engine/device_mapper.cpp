@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <stdexcept>
@@ -141,6 +144,14 @@ const char* CDeviceMapperImpl::GetPhysicalDevice(const char* catalogID, const ch
     // A patch that names one of the class's devices gets that device.
     const auto named = _physicalDevices.find(entry);
     const char* chosen = named != _physicalDevices.end() ? named->id.c_str() : nullptr;
+    // An entry of another machine passed over: the device this machine's
+    // enumerator gives first (its own default: the JACK server of its
+    // environment, not whichever of several runs sorts first).
+    if (!chosen && found != m_map._virtualDeviceMap.end()) {
+        const auto first = m_firstDevices.find(key);
+        if (first != m_firstDevices.end() && HasDevice(key, first->second))
+            chosen = first->second.c_str();
+    }
     if (found != m_map._virtualDeviceMap.end()) {
         std::string instead;
         try {
@@ -229,8 +240,14 @@ void CDeviceMapperImpl::Load(const char* path)
 {
     std::lock_guard guard(m_lock);
     std::ifstream file(Text(path));
-    if (!file)
+    if (!file) {
+        // No map is no fault; one there that cannot be opened is said.
+        std::error_code missing;
+        if (std::filesystem::exists(Text(path), missing))
+            PassOver("The device map \"" + Text(path) + "\" cannot be read (" + std::strerror(errno) +
+                     "): no device of it is mapped");
         return;
+    }
     std::string archiveError;
     try {
         device_map read;
@@ -266,7 +283,11 @@ void CDeviceMapperImpl::LoadLegacy(const char* path, const std::string& archiveE
     CTQXmlSettings store(kLegacyRoot);
     try {
         store.Load(path);
-    } catch (const CTQXmlException&) {
+    } catch (const CTQXmlException& e) {
+        // A file of neither format: said, and nothing of it mapped.
+        PassOver("The device map \"" + Text(path) + "\" cannot be read (" +
+                 (archiveError.empty() ? std::string(e.GetText() ? e.GetText() : "") : archiveError) +
+                 "): no device of it is mapped");
         return;
     } catch (const std::exception&) {
         throw CLogicExceptionImpl("%s", archiveError.c_str());

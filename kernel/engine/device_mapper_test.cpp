@@ -320,14 +320,21 @@ TEST_F(DeviceMapperTest, ReadsVersion10Archives)
 
 TEST_F(DeviceMapperTest, LoadOfMissingEmptyLegacyAndForeignFiles)
 {
+    std::vector<std::string> said;
+    m_mapper->SetWarningSink([&](const std::string& text) { said.push_back(text); });
     m_mapper->SetDefaultPhysicalDevice("audio", "card", "hw:9");
     m_mapper->MapVirtualDevice("audio", "card", "hw:9", "old");
 
     m_mapper->Load((m_path + ".missing").c_str());
     EXPECT_STREQ(m_mapper->GetPhysicalDevice("audio", "card", "old"), "hw:9") << "a missing file changes nothing";
+    EXPECT_TRUE(said.empty()) << "and is no fault";
 
     Write("this is neither an archive nor a settings store");
     m_mapper->Load(m_path.c_str());
+    // A map there that cannot be read is said, naming the file.
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("The device map \"" + m_path + "\" cannot be read (", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find("): no device of it is mapped"), std::string::npos) << said[0];
     ICollection<IVirtualDeviceInfo>* left = m_mapper->GetVirtualDevices();
     EXPECT_EQ(left->GetCount(), 0) << "a file of neither format leaves no virtual device";
     left->Destroy();

@@ -87,8 +87,9 @@ public:
     // Reads the frame of that index (index x requested frame duration); true
     // when the track holds it (the index already held reads nothing).
     virtual bool seek_to_frame(int index);
-    // Reads up to the frame at that time; false when the stream ends first.
-    bool seek_to_time(std::int64_t time);
+    // Reads up to the frame shown at that time; false when the stream ends
+    // first.
+    virtual bool seek_to_time(std::int64_t time);
     // Decodes the next frame of the stream; at its end nothing changes.
     void read_next_frame();
 
@@ -102,6 +103,13 @@ public:
     // what another track of the stream learned.
     void learn_key_times();
     void learn_key_times(const media_track& other);
+
+    // The time (microseconds) from which the reader's tracks count theirs:
+    // the earliest start of the streams read together, so that a stream
+    // that starts later starts later. Until set, the stream's own start.
+    void set_origin(std::int64_t origin);
+    // Where the stream's times begin, in microseconds of the file.
+    std::int64_t get_stream_start() const { return m_reportedStart; }
 
     std::int64_t get_current_time() const { return m_currentTime; }
     std::int64_t get_frame_duration() const { return m_frameDuration; }
@@ -128,18 +136,36 @@ protected:
     // The decoder gave every frame it had.
     virtual void on_end() {}
 
+    // The demuxer at the stream's last key frame at or before the time
+    // (microseconds from the origin), or at the file's first byte, with that
+    // key packet kept for the decoder; false when the stream has no key
+    // packet from there.
+    bool position_at(std::int64_t from, bool fromFirstByte);
+    // Whether the stream gave its last frame.
+    bool at_end() const { return m_ended; }
+
     AVCodecContext* codec() const { return m_codec; }
+    const AVStream* stream() const;
     AVFrame* frame() const { return m_frame; }
+    AVRational stream_time_base() const { return m_streamTimeBase; }
+    std::int64_t origin() const { return m_origin; }
+    std::int64_t frame_index_step() const { return m_requestedFrameDuration; }
 
 private:
-    // Receives the next frame, reading and sending packets as needed and
-    // draining the decoder at the end of the stream; false at the end.
-    bool receive_frame();
-    // The demuxer at the stream's last key frame at or before the time
-    // (microseconds from the stream's start), or at the file's first byte,
-    // with that key packet kept for the decoder; false when the stream has
-    // no key packet from there.
-    bool position_at(std::int64_t from, bool fromFirstByte);
+    // Receives the next frame into `into`, reading and sending packets as
+    // needed and draining the decoder at the end of the stream; false at
+    // the end.
+    bool receive_frame(AVFrame* into);
+    // The next frame decoded into `into` and its time from the origin;
+    // false at the end of the stream.
+    bool decode_next(AVFrame* into, std::int64_t* time);
+    // The frame after the one held, decoded ahead (a picture is held until
+    // the time of the next one comes); false at the end of the stream.
+    bool peek();
+    // The picture held (or the ones after it) until the time comes of the
+    // next one (`slack` before it); false when the stream's last picture
+    // has ended before the time.
+    bool hold_until(std::int64_t time, std::int64_t slack);
     // A key packet of the stream without a presentation time goes to the
     // decoder: its decoding time is kept until its frame comes out.
     void NoteKeyPacket(const AVPacket* packet);
@@ -163,19 +189,29 @@ private:
     static constexpr std::int64_t kNoTime = INT64_MIN;
     std::int64_t m_firstKeyTime = kNoTime;  // the stream's first key packet's decoding time, of the file
     AVFrame* m_frame = nullptr;     // the frame held
+    AVFrame* m_next = nullptr;      // the frame after it, when decoded ahead
+    bool m_hasNext = false;
+    std::int64_t m_nextTime = 0;
     AVFrame* m_received = nullptr;  // where the decoder puts the next one
     int m_streamIndex = -1;
     AVRational m_streamTimeBase{1, 1};
-    std::int64_t m_streamStart = 0;  // microseconds: where the stream's times begin
+    std::int64_t m_streamStart = 0;    // microseconds: where the stream's times begin (its first picture)
+    std::int64_t m_reportedStart = 0;  // the same, as the file gives it
+    std::int64_t m_origin = 0;         // microseconds of the file: time 0 of the track
     bool m_draining = false;
     bool m_ended = false;
     std::int64_t m_currentTime = 0;
+    std::int64_t m_decodedTime = 0;  // the time of the last frame decoded (held or ahead)
     std::int64_t m_frameDuration = 0;
     std::int64_t m_streamFrameDuration = 0;  // the stream's own, whatever the request
     std::int64_t m_halfFrameDuration = 0;
     std::int64_t m_requestedFrameDuration = 0;
     std::int64_t m_frameIndex = 0;
+    bool m_hasIndex = false;   // m_frameIndex is the one a seek asked for
+    bool m_holding = false;    // a frame of the stream is held
     std::int64_t m_decodedFrames = 0;
+    std::int64_t m_countedFrames = 0;  // pictures timed by their count, without a time of their own
+    bool m_countAnchored = false;      // a picture's own time has set the count since the last seek
     int m_sampleRate = 0;
     int m_channelCount = 0;
 };
@@ -198,38 +234,102 @@ private:
     SwsContext* m_scaler = nullptr;
 };
 
+// The sound of a stream as one continuous decode: the decoded frames go
+// through one converter (format, channels, rate) kept from the start or from
+// a seek, and the buffers are cut from its output in order, each sample at
+// its place on the origin's time line (a stream that starts later begins
+// with silence, as a gap of its time stamps does). A seek decodes from
+// before the asked sample and drops what lies before it.
 class audio_track final : public media_track {
 public:
     audio_track(const std::string& url, int streamIndex, const std::int64_t* requestedFrameDuration,
                 const AVInputFormat* format);
     ~audio_track() override;
 
-    // The interleaved format that read_samples delivers; until set, the
-    // decoder's own format made interleaved, its channels and its rate.
-    void set_output_format(AVSampleFormat format, int channels, int rate);
+    // The interleaved format that read_samples delivers and the samples a
+    // frame index steps by (0: the requested frame duration's at that
+    // rate); until set, the decoder's own format made interleaved, its
+    // channels and its rate.
+    void set_output_format(AVSampleFormat format, int channels, int rate, int frameSamples = 0);
     AVSampleFormat get_output_format() const { return m_outputFormat; }
     int get_output_channels() const { return m_outputChannels; }
     int get_output_rate() const { return m_outputRate; }
+    int get_frame_samples() const { return m_frameSamples; }
 
-    // Exactly `bytes` bytes of sound in the output format, decoding as
-    // needed; past the end of the stream the rest is zero bytes.
+    // The next read starts at sample index x frame samples.
+    bool seek_to_frame(int index) override;
+    // The next read starts at the sample of that time (microseconds from
+    // the origin, rounded down).
+    bool seek_to_time(std::int64_t time) override;
+    // The next read starts at that sample of the output rate, counted from
+    // the origin; false when the sound ends before it.
+    bool seek_to_sample(std::int64_t position);
+    // The sample the next read starts at.
+    std::int64_t get_position() const { return m_position; }
+    // Where the sound ends (in samples of the output rate from the origin),
+    // read from a second before the estimated end (microseconds); -1 when
+    // nothing decodes. The track is left at its end.
+    std::int64_t find_end_sample(std::int64_t estimate);
+    // Takes where the stream's first frame ends, as another track of it
+    // read it from the start (a seek in a stream whose time stamps round
+    // to more than a sample places its frames by it).
+    void learn_start(const audio_track& other);
+
+    // Exactly `bytes` bytes of sound in the output format from the
+    // position on, decoding as needed; past the end of the stream the rest
+    // is silence.
     void read_samples(void* destination, int bytes);
 
 private:
     void on_frame() override;
     void on_seek() override;
-    void on_skipped() override;
     void on_end() override;
+    // A converter for the frame held, its first input sample at that place.
+    void make_converter(std::int64_t firstInput);
     void convert(const std::uint8_t* const* planes, int samples);
-    void make_converter();
+    // Decoding begins where the next read starts: from the file's start as
+    // it was opened, or by a seek.
+    void start();
+    // Decodes one more frame into the output; false once the stream gave
+    // everything.
+    bool decode_more();
+    // The decoder and the converter from before the position, the samples
+    // before it dropped.
+    bool seek_from(std::int64_t position);
+    // Drops the output before the position.
+    void drop_before(std::int64_t position);
+    std::int64_t queued_end() const;
 
     AVSampleFormat m_outputFormat;
     int m_outputChannels;
     int m_outputRate;
+    int m_frameSamples = 0;
     SwrContext* m_converter = nullptr;
-    std::vector<std::uint8_t> m_samples;
+    std::vector<std::uint8_t> m_samples;  // converted sound not yet handed out
     std::size_t m_valid = 0;
     std::size_t m_offset = 0;
+    std::int64_t m_queueStart = 0;   // the output sample at m_offset
+    std::int64_t m_position = 0;     // the sample the next read starts at
+    bool m_started = false;          // decoding has begun, from the start or a seek
+    bool m_flushed = false;          // the converter gave what it held at the end
+    // A seek's decoding: the input sample from which the converter is fed
+    // (kFed once it is), whether the next frame is the seek's first and
+    // whether that one came too late.
+    static constexpr std::int64_t kFed = INT64_MIN;
+    static constexpr std::int64_t kAwaiting = INT64_MIN + 1;
+    std::int64_t m_feedFrom = kFed;
+    bool m_seekFrame = false;
+    bool m_landedLate = false;
+    std::int64_t m_lateLimit = 0;    // the latest input sample a seek's first frame may start at
+    bool m_decodedFromStart = false; // decoding began at the file's start
+    std::int64_t m_firstEnd = -1;    // where the stream's first frame ends (input samples); -1 unknown
+    std::int64_t m_rescaleLast;      // the running sample count between time stamps (FFmpeg's own rule)
+    std::int64_t m_nextInput = 0;    // where the frame after the last one starts (input samples)
+    int m_inputRate = 1;
+    // What the converter was made for.
+    int m_converterFormat = -1;
+    int m_converterRate = 0;
+    int m_converterChannels = 0;
 };
 
 class media_reader {
@@ -241,9 +341,11 @@ public:
 
     // Opens the URL (a local file must be a regular file) and makes a track
     // for its first video and its first audio stream, whichever exist;
-    // `required` (kAudioStream | kVideoStream) names those that must. The
-    // tracks step by *requestedFrameDuration (0: the stream's own rate).
-    // An empty format name lets FFmpeg probe. True, or throws.
+    // `required` (kAudioStream | kVideoStream) names those that must, and
+    // that are read together (0: both): their times count from the
+    // earliest start among them, and the frame count is theirs. The tracks
+    // step by *requestedFrameDuration (0: the stream's own rate). An empty
+    // format name lets FFmpeg probe. True, or throws.
     bool open(const std::string& url, int required, const std::int64_t* requestedFrameDuration,
               const std::string& formatName);
     // A live stream (a network sender): opened once, its video track reading
@@ -261,10 +363,18 @@ public:
     std::int64_t get_duration_or_unknown() const;
     // 1 000 000 / the first track's frame duration; 0 without tracks.
     double get_fps() const;
-    // The frames of the file: with pictures, those up to the end of the
-    // last one decoded, in frame durations (rounded); else the duration /
-    // the frame duration, truncated; 0 without a rate.
+    // The frames of the file, by where its decoders end: the pictures' up
+    // to the end of the last one decoded (rounded to frames), the sound's
+    // up to its last sample (a last frame partly silent); the more of the
+    // two that are read. 0 without a rate; the container's duration in
+    // frames (truncated) where the streams could not be read to their end.
     int get_frame_count() const;
+    // Whether the streams read could be read to their end at the opening
+    // (a stream that cannot be read whole, a broken network file, has a
+    // length only by what the container says).
+    bool ends_known() const;
+    // Where the tracks' times begin, in microseconds of the file.
+    std::int64_t get_origin() const { return m_origin; }
 
     std::shared_ptr<media_track> get_track(int index) const { return m_tracks.at(static_cast<std::size_t>(index)); }
     std::size_t get_track_count() const { return m_tracks.size(); }
@@ -276,7 +386,10 @@ private:
     AVFormatContext* m_demuxer = nullptr;
     std::int64_t m_duration = 0;  // AV_TIME_BASE units, or FFmpeg's no-value marker
     bool m_hasDuration = false;
-    std::int64_t m_videoEnd = -1;  // microseconds from the stream's start; -1 unknown
+    std::int64_t m_videoEnd = -1;  // microseconds from the origin; -1 unknown
+    std::int64_t m_soundEnd = -1;  // samples of the sound's output rate from the origin; -1 unknown
+    int m_used = 0;                // the streams read together (kAudioStream | kVideoStream)
+    std::int64_t m_origin = 0;
     std::shared_ptr<std::atomic<bool>> m_stop;
     std::vector<std::shared_ptr<media_track>> m_tracks;
     std::map<int, std::shared_ptr<media_track>> m_trackMap;

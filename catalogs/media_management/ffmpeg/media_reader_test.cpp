@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "catalogs/media_management/media_time.h"
 #include "catalogs/media_management/testing/media_files.h"
 #include "common/files/test_folder.h"
+#include "common/files/test_process.h"
 
 extern "C" {
 #include <libavutil/samplefmt.h>
@@ -409,7 +411,7 @@ TEST_P(Containers, EveryFrameTheSoundAndTheSeeksAreThoseTheCommandDecodes)
     // Frame by frame as the reader block asks, the sound in a video frame's
     // buffers beside.
     audio->set_output_format(AV_SAMPLE_FMT_S16, 1, 48000);
-    const std::vector<std::int16_t> sound = SoundDecodedByFFmpeg(folder, file, 1, 48000);
+    const std::vector<std::int16_t> sound = SoundPlacedByFFmpeg(folder, file, 1, 48000);
     std::vector<std::int16_t> read;
     std::vector<std::int16_t> buffer(1920);
     int wrong = 0;
@@ -436,11 +438,17 @@ TEST_P(Containers, EveryFrameTheSoundAndTheSeeksAreThoseTheCommandDecodes)
         ++same;
     EXPECT_EQ(same, read.size()) << "samples alike from the first";
 
-    // Seeks, back and forth: the command's first frame at or after the time.
+    // Seeks, back and forth: the command's first frame from half a frame
+    // before the time, on the time line of both streams (the pictures start
+    // that much after the sound in some containers).
+    const std::int64_t later = video->get_stream_start() - reader.get_origin();
+    EXPECT_GE(later, 0);
+    EXPECT_LT(later, 40'000);
     for (const double seek : {3.5, 1.5, 2.0}) {
         ASSERT_TRUE(video->seek_to_time(std::int64_t(seek * 1'000'000))) << seek;
         const std::size_t landed = Likest(Picture(*video), expected, kFrameBytes);
-        EXPECT_EQ(landed, std::size_t(std::ceil(seek * 25.0))) << "seek to " << seek << " s";
+        const double shown = std::floor((seek * 1'000'000 - 20'000 - double(later)) / 40'000) + 1;
+        EXPECT_EQ(landed, std::size_t(shown)) << "seek to " << seek << " s, the pictures " << later << " us later";
     }
 }
 
@@ -593,3 +601,303 @@ TEST(UrlPorts, OnlyAPortTheNetworkCanHaveIsLeftToTheDemuxer)
 }
 
 }  // namespace media_reader_test
+
+namespace media_reader_sound_test {
+
+using namespace Qev;
+using namespace Qev::ffmpeg;
+using namespace Qev::testing;
+
+// White noise (every sample unlike every other, so that a buffer is found
+// at one place only) of each rate and channel count, in each format.
+struct SoundFile {
+    const char* name;  // also the file's extension
+    int rate;
+    int channels;
+    std::vector<std::string> codec;
+    double seconds = 1.0;
+};
+
+std::ostream& operator<<(std::ostream& out, const SoundFile& f) { return out << f.name; }
+
+std::string MakeNoise(const tqc::testing::TestFolder& folder, const SoundFile& f)
+{
+    std::vector<std::string> options = f.codec;
+    options.insert(options.end(), {"-ac", std::to_string(f.channels)});
+    return MakeMediaFile(folder, f.name,
+                         {{"-f", "lavfi", "-i",
+                           "anoisesrc=color=white:amplitude=0.5:seed=7:sample_rate=" + std::to_string(f.rate) +
+                               ":duration=" + std::to_string(f.seconds)}},
+                         options);
+}
+
+// Where `buffer` lies in `sound` (interleaved, `channels` a sample), the
+// first sample of the first place that holds it whole; -1 for none.
+std::int64_t Locate(const std::vector<std::int16_t>& sound, const std::int16_t* buffer, std::size_t values, int channels)
+{
+    if (values == 0 || sound.size() < values)
+        return -1;
+    for (std::size_t at = 0; at + values <= sound.size(); at += std::size_t(channels))
+        if (std::equal(buffer, buffer + values, sound.begin() + std::ptrdiff_t(at)))
+            return std::int64_t(at / std::size_t(channels));
+    return -1;
+}
+
+// Reads the file's sound as the media file reader block does, buffer after
+// buffer (seek_to_frame, then read_samples) at 48000 Hz in the file's own
+// channels, and checks each buffer against the command's decoding at its
+// place: any buffer unlike it is located in the command's sound to tell the
+// jump. Past the command's last sample, silence; the buffers end within one
+// of it.
+void ExpectEveryBufferInPlace(const std::string& file, int channels, int samples,
+                              const std::vector<std::int16_t>& expected)
+{
+    const std::int64_t request = std::int64_t(samples) * 1'000'000 / 48000;
+    media_reader reader;
+    ASSERT_TRUE(reader.open(file, kAudioStream, &request, ""));
+    auto audio = reader.first_audio_track();
+    ASSERT_TRUE(audio);
+    audio->set_output_format(AV_SAMPLE_FMT_S16, channels, 48000, samples);
+    const std::size_t values = std::size_t(samples) * std::size_t(channels);
+    const std::int64_t frames = reader.get_frame_count();
+    const std::int64_t length = std::int64_t(expected.size()) / channels;
+    // Every sample in a frame, and no frame past the last sample's.
+    EXPECT_EQ(frames, (length + samples - 1) / samples) << "frames for " << length << " samples";
+    std::vector<std::int16_t> buffer(values);
+    int wrong = 0;
+    for (std::int64_t frame = 0; frame < frames; ++frame) {
+        audio->seek_to_frame(int(frame));
+        audio->read_samples(buffer.data(), int(values * sizeof(std::int16_t)));
+        const std::size_t at = std::size_t(frame) * values;
+        std::vector<std::int16_t> due(values, 0);
+        if (at < expected.size())
+            std::copy_n(expected.begin() + std::ptrdiff_t(at), std::min(values, expected.size() - at), due.begin());
+        if (buffer == due)
+            continue;
+        if (++wrong <= 3) {
+            std::size_t first = 0;
+            while (buffer[first] == due[first])
+                ++first;
+            const std::int64_t found = Locate(expected, buffer.data(), values, channels);
+            ADD_FAILURE() << "buffer " << frame << " (sample " << frame * samples << ") differs from sample "
+                          << std::int64_t(first) / channels << " on ("
+                          << buffer[first] << " for " << due[first] << "); "
+                          << (found < 0 ? std::string("it is nowhere in the command's sound")
+                                        : "it is the command's sound from sample " + std::to_string(found) +
+                                              " (a jump of " + std::to_string(found - frame * samples) + ")");
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "buffers out of place of " << frames;
+}
+
+class SoundTable : public ::testing::TestWithParam<SoundFile> {
+protected:
+    static void SetUpTestSuite() { folder = std::make_unique<tqc::testing::TestFolder>(); }
+    static void TearDownTestSuite() { folder.reset(); }
+    static inline std::unique_ptr<tqc::testing::TestFolder> folder;
+};
+
+// Each file at every buffer size the table names: 256 and 512 (shorter
+// than a packet of most formats), 1024, 1920 (the default) and 4800.
+TEST_P(SoundTable, EveryBufferIsTheCommandsDecodingAtItsPlace)
+{
+    const SoundFile& f = GetParam();
+    const std::string file = MakeNoise(*folder, f);
+    const std::vector<std::int16_t> expected = SoundPlacedByFFmpeg(*folder, file, f.channels, 48000);
+    ASSERT_GT(expected.size(), std::size_t(f.channels) * 48000 / 2);
+    for (const int samples : {256, 512, 1024, 1920, 4800}) {
+        SCOPED_TRACE(std::to_string(samples) + "-sample buffers");
+        ExpectEveryBufferInPlace(file, f.channels, samples, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Noise, SoundTable,
+    ::testing::Values(SoundFile{"wav8k_mono.wav", 8000, 1, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav8k_stereo.wav", 8000, 2, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav16k_mono.wav", 16000, 1, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav16k_stereo.wav", 16000, 2, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav44k_mono.wav", 44100, 1, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav44k_stereo.wav", 44100, 2, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav48k_mono.wav", 48000, 1, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"wav48k_stereo.wav", 48000, 2, {"-c:a", "pcm_s16le"}},
+                      SoundFile{"flac44k_stereo.flac", 44100, 2, {"-c:a", "flac"}},
+                      SoundFile{"flac48k_mono.flac", 48000, 1, {"-c:a", "flac"}},
+                      SoundFile{"mp3_44k_stereo.mp3", 44100, 2, {"-c:a", "libmp3lame", "-b:a", "128k"}},
+                      SoundFile{"mp3_8k_mono.mp3", 8000, 1, {"-c:a", "libmp3lame", "-b:a", "32k"}},
+                      SoundFile{"aac48k_stereo.aac", 48000, 2, {"-c:a", "aac"}},
+                      SoundFile{"aac8k_mono.aac", 8000, 1, {"-c:a", "aac"}},
+                      SoundFile{"aac8k_mono.mp4", 8000, 1, {"-c:a", "aac"}},
+                      SoundFile{"aac8k_mono.3gp", 8000, 1, {"-c:a", "aac"}},
+                      SoundFile{"aac44k_stereo.mp4", 44100, 2, {"-c:a", "aac"}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
+
+}  // namespace media_reader_sound_test
+
+namespace media_reader_late_sound_test {
+
+using namespace Qev;
+using namespace Qev::ffmpeg;
+using namespace Qev::testing;
+
+// A movie whose sound (AAC noise) starts half a second after its pictures,
+// in a container that keeps its times in milliseconds (MKV) and in one that
+// keeps them in samples (MOV). The noise is coded as it is, not as noise of
+// its band's level (which a decoder makes up from a random number that runs
+// on from the stream's start, other after a seek than from the start).
+class LateSound : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        file = MakeMediaFile(folder, std::string("late.") + GetParam(),
+                             {TestPatternInput("25", 2),
+                              {"-itsoffset", "0.5", "-f", "lavfi", "-i",
+                               "anoisesrc=color=white:amplitude=0.5:seed=3:sample_rate=48000:duration=1.5"}},
+                             {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", "-aac_pns", "0"});
+    }
+    tqc::testing::TestFolder folder;
+    std::string file;
+};
+
+// The samples at `from` of the command's sound (silence past its end).
+std::vector<std::int16_t> At(const std::vector<std::int16_t>& sound, std::int64_t from, std::size_t count)
+{
+    std::vector<std::int16_t> part(count, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::size_t(from) + i < sound.size())
+            part[i] = sound[std::size_t(from) + i];
+    return part;
+}
+
+// At the sound's own rate and resampled (44100 Hz, where a seek's decoding
+// must resample in step with the one from the start).
+TEST_P(LateSound, TheSoundStartsLaterAndEverySeeksFirstSampleIsTheAskedOne)
+{
+    for (const int rate : {48000, 44100}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz");
+        const std::vector<std::int16_t> expected = SoundPlacedByFFmpeg(folder, file, 1, rate);
+        // The command's own decoding places it: half a second of silence
+        // first (the coder's own delay, 1024 samples, lies before it).
+        ASSERT_GT(expected.size(), std::size_t(rate) * 3 / 2);
+        const auto before = std::ptrdiff_t(rate * 0.47);
+        EXPECT_EQ(std::count(expected.begin(), expected.begin() + before, std::int16_t(0)), before);
+        EXPECT_LT(std::count(expected.begin() + rate / 2, expected.begin() + rate, std::int16_t(0)), 1000);
+        const int samples = rate / 25;
+        const std::int64_t request = 40'000;
+        media_reader reader;
+        ASSERT_TRUE(reader.open(file, kAudioStream | kVideoStream, &request, ""));
+        auto audio = reader.first_audio_track();
+        ASSERT_TRUE(audio);
+        audio->set_output_format(AV_SAMPLE_FMT_S16, 1, rate, samples);
+        // Played through, buffer by buffer: the command's sound from its
+        // first sample, the pictures' 2 s long.
+        EXPECT_EQ(reader.get_frame_count(), 50);
+        std::vector<std::int16_t> buffer(static_cast<std::size_t>(samples));
+        int wrong = 0;
+        for (int frame = 0; frame < 50; ++frame) {
+            audio->seek_to_frame(frame);
+            audio->read_samples(buffer.data(), int(buffer.size() * sizeof(std::int16_t)));
+            if (buffer != At(expected, std::int64_t(frame) * samples, buffer.size()) && ++wrong <= 3)
+                ADD_FAILURE() << "buffer " << frame << " unlike the command's";
+        }
+        EXPECT_EQ(wrong, 0);
+        // Seeks forth and back, before the sound, at its start, within a
+        // frame of the coder, far and near: the first sample read is the
+        // asked one.
+        for (const double second : {1.25, 0.5, 0.0, 0.625, 0.4998, 1.458, 0.99998, 0.0257, 0.50002, 1.3889, 1.375}) {
+            const auto at = std::int64_t(second * rate);
+            SCOPED_TRACE("seek to sample " + std::to_string(at));
+            ASSERT_TRUE(audio->seek_to_sample(at));
+            EXPECT_EQ(audio->get_position(), at);
+            audio->read_samples(buffer.data(), int(buffer.size() * sizeof(std::int16_t)));
+            const std::vector<std::int16_t> due = At(expected, at, buffer.size());
+            if (buffer != due) {
+                std::size_t first = 0;
+                while (buffer[first] == due[first])
+                    ++first;
+                ADD_FAILURE() << "unlike the command's from sample " << first << " (" << buffer[first] << " for "
+                              << due[first] << ")";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, LateSound, ::testing::Values("mkv", "mov"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace media_reader_late_sound_test
+
+namespace media_reader_cut_test {
+
+using namespace Qev;
+using namespace Qev::ffmpeg;
+using namespace Qev::testing;
+
+// The pictures of the file's first video stream that ffprobe decodes.
+int FramesProbed(const tqc::testing::TestFolder& folder, const std::string& file)
+{
+    tqc::testing::TestProcess probe({QEV_FFPROBE, "-v", "quiet", "-count_frames", "-select_streams", "v:0",
+                                     "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", file},
+                                    folder / "probe.out", folder / "probe.err");
+    EXPECT_TRUE(probe.Started());
+    EXPECT_EQ(probe.Wait(), 0);
+    return std::atoi(tqc::testing::ReadAll(folder / "probe.out").c_str());
+}
+
+// An MPEG-2 transport and program stream (4 s, 100 frames, B-frames) cut at
+// 60 % of their bytes: the pictures after the cut that lost their
+// references do not decode, nor count. The reader gives as many frames as
+// ffprobe decodes, each the command's picture of its place, none twice,
+// and nothing past them.
+class CutFiles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CutFiles, GiveTheFramesThatDecodeEachOnce)
+{
+    tqc::testing::TestFolder folder;
+    const std::string whole = MakeMediaFile(folder, std::string("whole.") + GetParam(),
+                                            {TestPatternInput("25", 4), SineInput(4)},
+                                            {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-c:a", "mp2"});
+    const std::string bytes = tqc::testing::ReadAll(whole);
+    const std::string cut = folder.Write(std::string("cut.") + GetParam(), bytes.substr(0, bytes.size() * 6 / 10));
+    const int probed = FramesProbed(folder, cut);
+    ASSERT_GT(probed, 50);
+    ASSERT_LT(probed, 80);
+    const std::vector<std::uint8_t> pictures = FramesDecodedByFFmpeg(folder, cut);
+    const std::size_t frameBytes = 320 * 240 * 3;
+    ASSERT_EQ(pictures.size(), frameBytes * std::size_t(probed));
+    for (const int streams : {kVideoStream, kVideoStream | kAudioStream}) {
+        SCOPED_TRACE(streams == kVideoStream ? "pictures" : "pictures and sound");
+        const std::int64_t request = 40'000;
+        media_reader reader;
+        ASSERT_TRUE(reader.open(cut, streams, &request, ""));
+        EXPECT_EQ(reader.get_frame_count(), probed);
+        auto video = reader.first_video_track();
+        std::vector<std::uint8_t> picture(frameBytes);
+        std::vector<std::size_t> shown;
+        for (int frame = 0; frame < reader.get_frame_count(); ++frame) {
+            ASSERT_TRUE(video->seek_to_frame(frame)) << frame;
+            ASSERT_TRUE(video->convert_to_bgr(picture.data(), 320 * 3));
+            std::size_t best = 0;
+            double bestPSNR = -1.0;
+            for (std::size_t p = 0; p < std::size_t(probed); ++p) {
+                const double psnr = PSNR(picture.data(), pictures.data() + frameBytes * p, frameBytes);
+                if (psnr > bestPSNR)
+                    bestPSNR = psnr, best = p;
+            }
+            shown.push_back(best);
+        }
+        // The last picture that decodes may be damaged by the cut: the ones
+        // before it, each its own.
+        for (std::size_t frame = 0; frame + 1 < shown.size(); ++frame)
+            EXPECT_EQ(shown[frame], frame);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MpegStreams, CutFiles, ::testing::Values("ts", "mpg"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace media_reader_cut_test

@@ -44,7 +44,9 @@ inline std::vector<std::string> SineInput(double seconds, int rate = 48000)
             "sine=frequency=440:sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds)};
 }
 
-// Makes folder/name from the inputs and the output options; its path.
+// Makes folder/name from the inputs and the output options; its path. The
+// encoders run on one thread: an encoder's threads (a slice or a frame each)
+// make another file on another number of cores, with other time stamps.
 inline std::string MakeMediaFile(const tqc::testing::TestFolder& folder, const std::string& name,
                                  std::vector<std::vector<std::string>> inputs, std::vector<std::string> options)
 {
@@ -52,6 +54,7 @@ inline std::string MakeMediaFile(const tqc::testing::TestFolder& folder, const s
     for (const auto& input : inputs)
         arguments.insert(arguments.end(), input.begin(), input.end());
     arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {"-threads", "1"});
     const std::string path = folder / name;
     arguments.push_back(path);
     EXPECT_TRUE(RunFFmpeg(folder, arguments));
@@ -81,13 +84,33 @@ inline std::vector<std::uint8_t> FramesDecodedByFFmpeg(const tqc::testing::TestF
 }
 
 // The file's first sound stream as the command decodes it: interleaved
-// 16-bit samples of that many channels at that rate (-ac, -ar).
+// 16-bit samples of that many channels at that rate (-ac, -ar), the
+// decoder's samples one after the other.
 inline std::vector<std::int16_t> SoundDecodedByFFmpeg(const tqc::testing::TestFolder& folder, const std::string& file,
                                                       int channels, int rate)
 {
     const std::string raw = folder / "decoded.s16";
     EXPECT_TRUE(RunFFmpeg(folder, {"-i", file, "-map", "0:a:0", "-f", "s16le", "-acodec", "pcm_s16le", "-ac",
                                    std::to_string(channels), "-ar", std::to_string(rate), raw}));
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// The same, each sample in its place on the file's time line: interleaved
+// 16-bit samples of that many channels at that rate (-ac, -ar), each in its
+// place on the file's time line (time 0 at the file's start: a stream that
+// starts later, or whose decoder gives its first frame later, begins with
+// that much silence; the resampler's first time is 0).
+inline std::vector<std::int16_t> SoundPlacedByFFmpeg(const tqc::testing::TestFolder& folder, const std::string& file,
+                                                     int channels, int rate)
+{
+    const std::string raw = folder / "decoded.s16";
+    EXPECT_TRUE(RunFFmpeg(folder, {"-i", file, "-map", "0:a:0", "-af", "aresample=" + std::to_string(rate) + ":first_pts=0",
+                                   "-f", "s16le", "-acodec", "pcm_s16le", "-ac", std::to_string(channels), "-ar",
+                                   std::to_string(rate), raw}));
     std::ifstream in(raw, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::int16_t> samples(bytes.size() / 2);

@@ -20,6 +20,10 @@ namespace Qev::steinberg {
 
 namespace {
 
+// The rates a refused one is told beside: those of them the driver takes.
+constexpr std::uint32_t kUsualSampleRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000,
+                                               176400, 192000};
+
 // A text of up to three "%s" filled in.
 std::string Formatted(const char* format, const std::string& first, const std::string& second = std::string(),
                       const std::string& third = std::string())
@@ -240,8 +244,19 @@ bool CDeviceMgrThread::StartDriver()
     m_bufferSize = ChooseBufferSize(m_device->m_bufferSizeMode, m_device->m_bufferSize, sizes.minimum, sizes.maximum,
                                     sizes.preferred, sizes.granularity);
     const auto rate = static_cast<std::uint32_t>(m_device->m_sampleRate);
-    if (const std::int32_t code = m_driver->CanSampleRate(static_cast<double>(rate)); code != kDriverOk)
-        return Fail("ASIO::canSampleRate(" + std::to_string(rate) + ") failed, error=" + std::to_string(code));
+    if (const std::int32_t code = m_driver->CanSampleRate(static_cast<double>(rate)); code != kDriverOk) {
+        std::string text = "ASIO::canSampleRate(" + std::to_string(rate) + ") failed, error=" + std::to_string(code);
+        // A driver names no rates: those of the usual ones it takes.
+        if (code == kDriverNoClock) {
+            std::string offered;
+            for (const std::uint32_t usual : kUsualSampleRates)
+                if (m_driver->CanSampleRate(static_cast<double>(usual)) == kDriverOk)
+                    offered += (offered.empty() ? "" : ", ") + std::to_string(usual);
+            text += offered.empty() ? "; the device takes none of the rates from 8000 to 192000 Hz"
+                                    : "; the device takes " + offered + " Hz";
+        }
+        return Fail(text);
+    }
     if (const std::int32_t code = m_driver->SetSampleRate(static_cast<double>(rate)); code != kDriverOk)
         return Fail("ASIO::setSampleRate(" + std::to_string(rate) + ") failed, error=" + std::to_string(code));
     m_outputReady = m_driver->OutputReady();

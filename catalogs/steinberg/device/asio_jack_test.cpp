@@ -57,7 +57,8 @@ TEST_F(JackDevice, ARateTheServerDoesNotRunAtIsRefused)
     device->SetSampleRate(44100);
     EXPECT_EQ(OpenError(*device, false),
               "Initialization of ASIO device 'JACK (" + server->Name() +
-                  ")' failed: ASIO::canSampleRate(44100) failed, error=-995\n");
+                  ")' failed: ASIO::canSampleRate(44100) failed, error=-995; the device takes " +
+                  std::to_string(kRate) + " Hz\n");
     device->Close(false);
 }
 

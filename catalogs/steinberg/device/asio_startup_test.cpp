@@ -4,10 +4,13 @@
 // life with two users.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "catalogs/steinberg/device/asio_device_enumerator.h"
 #include "catalogs/steinberg/device/testing/device_fixture.h"
+#include "common/media/jack_servers.h"
 #include "kernel/objects/module.h"
 #include "qev/IException.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -94,7 +97,8 @@ TEST_F(SimulatedDeviceTest, ARateTheDriverDoesNotOfferFails)
 {
     auto device = MakeDevice(kSimulatedDriverID);
     device->SetSampleRate(48000);
-    EXPECT_EQ(OpenError(*device, false), kPrefix + "ASIO::canSampleRate(48000) failed, error=-995\n");
+    EXPECT_EQ(OpenError(*device, false),
+              kPrefix + "ASIO::canSampleRate(48000) failed, error=-995; the device takes 44100 Hz\n");
     device->Close(false);
 }
 
@@ -233,21 +237,35 @@ TEST_F(SimulatedDeviceTest, ThePacedDriverRunsOnItsOwnUntilTheRequestIsCleared)
     EXPECT_EQ(request.count.load(), asked);
 }
 
+// The default JACK server first, then every other server this user runs
+// (other tests' and services' among them), then the simulated driver.
 TEST_F(SimulatedDeviceTest, TheEnumeratorListsJackAndTheSimulatedDriver)
 {
     OBJECT_CREATIONCTX context;
     MakeCreationContext(&context, &Qev::testing::Services(), nullptr);
+    const char* named = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string standard = named && *named ? named : "default";
+    std::vector<std::string> expected = {"jack:" + standard};
+    for (const std::string& server : Qev::media::RunningJackServers())
+        if (server != standard)
+            expected.push_back("jack:" + server);
+    expected.push_back("simulated:loopback");
     counted<CASIODeviceEnumeratorImpl> enumerator(new CASIODeviceEnumeratorImpl(&context));
-    ASSERT_EQ(enumerator->GetDeviceCount(), 2);
-    EXPECT_EQ(std::string(enumerator->GetDeviceID(0)).rfind("jack:", 0), 0u);
-    EXPECT_EQ(std::string(enumerator->GetDeviceName(0)).rfind("JACK (", 0), 0u);
-    EXPECT_STREQ(enumerator->GetDeviceID(1), "simulated:loopback");
-    EXPECT_STREQ(enumerator->GetDeviceName(1), "Simulated loopback");
+    const auto count = static_cast<std::int32_t>(expected.size());
+    ASSERT_EQ(enumerator->GetDeviceCount(), count);
+    std::vector<std::string> listed;
+    for (std::int32_t i = 0; i < count; ++i)
+        listed.emplace_back(enumerator->GetDeviceID(i));
+    // A server that started or stopped meanwhile aside, the list is the machine's.
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(std::string(enumerator->GetDeviceName(0)), "JACK (" + standard + ")");
+    EXPECT_STREQ(enumerator->GetDeviceName(count - 1), "Simulated loopback");
     try {
-        enumerator->GetDeviceID(2);
+        enumerator->GetDeviceID(count);
         ADD_FAILURE() << "no exception for an index past the list";
     } catch (const IException& error) {
-        EXPECT_NE(std::string(error.GetDescription()).find("[0-1]"), std::string::npos) << error.GetDescription();
+        EXPECT_NE(std::string(error.GetDescription()).find("[0-" + std::to_string(count - 1) + "]"), std::string::npos)
+            << error.GetDescription();
     }
 }
 

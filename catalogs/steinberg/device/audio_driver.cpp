@@ -5,6 +5,7 @@
 
 #include "catalogs/steinberg/device/jack_driver.h"
 #include "catalogs/steinberg/device/simulated_driver.h"
+#include "common/media/jack_servers.h"
 #include "sdk/simulated_device.h"
 
 namespace Qev::steinberg {
@@ -52,8 +53,13 @@ const char* RefusedSampleTypeName(std::int32_t type)
 std::vector<DriverListEntry> ListDrivers()
 {
     std::vector<DriverListEntry> drivers;
+    // The default server first (whether it runs or not), then every other
+    // server this user runs: a patch that names one opens it.
     const std::string server = DefaultJackServer();
     drivers.push_back({kJackDriverPrefix + server, "JACK (" + server + ")"});
+    for (const std::string& running : media::RunningJackServers())
+        if (running != server)
+            drivers.push_back({kJackDriverPrefix + running, "JACK (" + running + ")"});
     if (SimulatedListed())
         drivers.push_back({kSimulatedDriverID, kSimulatedDriverName});
     return drivers;

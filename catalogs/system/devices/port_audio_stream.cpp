@@ -48,7 +48,8 @@ private:
         WithPortAudio([this] {
             for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
                 const PaDeviceInfo* device = Pa_GetDeviceInfo(i);
-                if (device && (m_inputs ? device->maxInputChannels : device->maxOutputChannels) > 0)
+                if (device && (m_inputs ? device->maxInputChannels : device->maxOutputChannels) > 0 &&
+                    !IsOwnJackDevice(i))
                     m_names.emplace_back(device->name ? device->name : "");
                 else
                     m_names.emplace_back(std::nullopt);
@@ -95,14 +96,29 @@ public:
         return client;
     }
 
+    // Whether the name is the one this process's client has on its server
+    // now: a device of that name is the process's own streams, never one to
+    // capture from or play to.
+    static bool IsOwn(const std::string& name)
+    {
+        std::lock_guard guard(NameLock());
+        return !OwnName().empty() && OwnName() == name;
+    }
+
     explicit JackWaveClient(jack_client_t* client) : m_client(client)
     {
         jack_set_process_callback(m_client, &Process, this);
         jack_on_shutdown(m_client, &Shutdown, this);
         m_active = jack_activate(m_client) == 0;
+        std::lock_guard guard(NameLock());
+        OwnName() = jack_get_client_name(m_client);
     }
     ~JackWaveClient()
     {
+        {
+            std::lock_guard guard(NameLock());
+            OwnName().clear();
+        }
         if (m_active && !m_gone.load())
             jack_deactivate(m_client);
         media::CloseJackClient(m_client);
@@ -165,6 +181,17 @@ public:
     }
 
 private:
+    static std::mutex& NameLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::string& OwnName()
+    {
+        static std::string name;
+        return name;
+    }
+
     static int Process(jack_nframes_t frames, void* self)
     {
         auto& client = *static_cast<JackWaveClient*>(self);
@@ -198,6 +225,13 @@ private:
     std::vector<Stream*> m_streams;
 };
 
+bool IsOwnJackDevice(PaDeviceIndex index)
+{
+    const PaDeviceInfo* device = index >= 0 && index < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(index) : nullptr;
+    const PaHostApiInfo* host = device ? Pa_GetHostApiInfo(device->hostApi) : nullptr;
+    return host && host->type == paJACK && device->name && JackWaveClient::IsOwn(device->name);
+}
+
 // A stream of a device of PortAudio's JACK layer: ports of the device's
 // channels on the process's client, connected to the device's ports (the
 // device's name is its JACK client's), JACK's float samples turned into the
@@ -220,9 +254,12 @@ struct CPortAudioStream::JackStream final : JackWaveClient::Stream {
                 Fail(paInvalidSampleRate);
             const char** devicePorts = jack_get_ports(jack, (device + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE,
                                                       capture ? JackPortIsOutput : JackPortIsInput);
+            // The device's ports, never the process's own (a device of
+            // its own client's name would feed its playback to its capture).
             std::vector<std::string> theirs;
             for (std::size_t i = 0; devicePorts && devicePorts[i]; ++i)
-                theirs.emplace_back(devicePorts[i]);
+                if (!jack_port_is_mine(jack, jack_port_by_name(jack, devicePorts[i])))
+                    theirs.emplace_back(devicePorts[i]);
             jack_free(devicePorts);
             if (theirs.size() < static_cast<std::size_t>(format.channels))
                 Fail(paInvalidChannelCount);

@@ -75,4 +75,9 @@ private:
 // cannot be.
 bool WithPortAudio(const std::function<void()>& look);
 
+// Whether the device of PortAudio's list (PortAudio initialised) is this
+// process's own JACK client, whose ports are the process's streams: listed as
+// no device, so that no capture records the process's own playback.
+bool IsOwnJackDevice(PaDeviceIndex index);
+
 }  // namespace Qev::system

@@ -117,13 +117,11 @@ void CQevMMediaFileInfo::MeasureDuration()
         throw;
     }
     release();
+    // The movie ends where its last frame that decodes does, whatever the
+    // container says (a program stream's duration is an estimate from its
+    // rate, short or long).
     const TIME last = m_lastSampleTime.load();
-    if (last < 0)
-        m_duration = reported;
-    else if (reported <= 0)
-        m_duration = last + m_frameDuration;
-    else
-        m_duration = std::min(last + m_frameDuration, reported);
+    m_duration = last < 0 ? reported : last + m_frameDuration;
 }
 
 }  // namespace Qev

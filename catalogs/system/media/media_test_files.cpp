@@ -52,41 +52,44 @@ void Make(const std::string& name)
     const std::string path = folder / name;
     if (std::filesystem::exists(path))
         return;
+    // The encoders on one thread: their threads (a slice or a frame each)
+    // make another file on another number of cores.
+    const std::string encoded = "-threads 1 " + path;
     const std::string grey = "-f lavfi -i \"" + std::string(kGreyClip) + "\"";
     if (name == "grey_ffv1.mkv") {
-        Run(Ffmpeg(grey + " -c:v ffv1 " + path));
+        Run(Ffmpeg(grey + " -c:v ffv1 " + encoded));
     } else if (name == "grey_long_ffv1.mkv") {
-        Run(Ffmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25:d=2.56,format=gray,geq=lum='4*N'\" -c:v ffv1 " + path));
+        Run(Ffmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25:d=2.56,format=gray,geq=lum='4*N'\" -c:v ffv1 " + encoded));
     } else if (name == "grey40_ffv1.mkv" || name == "grey40_mpeg4.mp4") {
         const bool ffv1 = name == "grey40_ffv1.mkv";
         Run(Ffmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25:d=1.6,format=gray,geq=lum='4*N'\" " +
-                   std::string(ffv1 ? "-c:v ffv1 " : "-c:v mpeg4 -q:v 2 -pix_fmt yuv420p ") + path));
+                   std::string(ffv1 ? "-c:v ffv1 " : "-c:v mpeg4 -q:v 2 -pix_fmt yuv420p ") + encoded));
     } else if (name == "grey_mpeg4.avi") {
-        Run(Ffmpeg(grey + " -c:v mpeg4 -q:v 2 " + path));
+        Run(Ffmpeg(grey + " -c:v mpeg4 -q:v 2 " + encoded));
     } else if (name == "pattern.avi") {
-        Run(Ffmpeg("-f lavfi -i testsrc=size=640x480:rate=25:duration=4 -pix_fmt yuv420p -c:v mpeg4 -q:v 3 " + path));
+        Run(Ffmpeg("-f lavfi -i testsrc=size=640x480:rate=25:duration=4 -pix_fmt yuv420p -c:v mpeg4 -q:v 3 " + encoded));
     } else if (name == "colour_ffv1.mkv") {
         // Colours kept as they are made: RGB frames, losslessly.
-        Run(Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -pix_fmt bgr0 -c:v ffv1 " + path));
+        Run(Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -pix_fmt bgr0 -c:v ffv1 " + encoded));
     } else if (name == "bright_ffv1.mkv") {
-        Run(Ffmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25:d=2,format=gray,geq=lum=200\" -c:v ffv1 " + path));
+        Run(Ffmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25:d=2,format=gray,geq=lum=200\" -c:v ffv1 " + encoded));
     } else if (name == "slow_ffv1.mkv") {
-        Run(Ffmpeg("-f lavfi -i \"color=c=black:s=80x60:r=10:d=1,format=gray,geq=lum=100\" -c:v ffv1 " + path));
+        Run(Ffmpeg("-f lavfi -i \"color=c=black:s=80x60:r=10:d=1,format=gray,geq=lum=100\" -c:v ffv1 " + encoded));
     } else if (name == "audio.wav") {
-        Run(Ffmpeg("-f lavfi -i sine=frequency=440:duration=1 -c:a pcm_s16le " + path));
+        Run(Ffmpeg("-f lavfi -i sine=frequency=440:duration=1 -c:a pcm_s16le " + encoded));
     } else if (name == "two_streams.mkv") {
         Make("grey_ffv1.mkv");
         Run(Ffmpeg("-i " + (folder / "grey_ffv1.mkv") +
                    " -f lavfi -i \"color=c=black:s=32x24:r=25:d=2,format=gray,geq=lum='200-2*N'\""
-                   " -map 0:v -map 1:v -c:v ffv1 " + path));
+                   " -map 0:v -map 1:v -c:v ffv1 " + encoded));
     } else if (name == "long_audio.mkv") {
         Make("grey_ffv1.mkv");
         Run(Ffmpeg("-i " + (folder / "grey_ffv1.mkv") +
-                   " -f lavfi -i sine=frequency=440:duration=3 -map 0:v -map 1:a -c:v copy -c:a pcm_s16le " + path));
+                   " -f lavfi -i sine=frequency=440:duration=3 -map 0:v -map 1:a -c:v copy -c:a pcm_s16le " + encoded));
     } else if (name == "interlaced_tt.mkv" || name == "interlaced_bb.mkv") {
         const bool top = name == "interlaced_tt.mkv";
         Run(Ffmpeg(std::string("-f lavfi -i color=c=gray:s=64x48:r=25:d=0.4 -c:v mpeg2video -flags +ilme+ildct -top ") +
-                   (top ? "1 -field_order tt " : "0 -field_order bb ") + path));
+                   (top ? "1 -field_order tt " : "0 -field_order bb ") + encoded));
     } else if (name == "truncated.avi") {
         Make("grey_mpeg4.avi");
         const std::string mpeg4 = tqc::testing::ReadAll(folder / "grey_mpeg4.avi");
@@ -98,21 +101,25 @@ void Make(const std::string& name)
         const std::string length = name == "tone_short.wav" ? "0.5" : "2";
         Run(Ffmpeg("-f lavfi -i sine=frequency=1000:sample_rate=" + rate + ":duration=" + length +
                    (name.find("stereo") != std::string::npos ? " -ac 2" : "") +
-                   (mp3 ? " -c:a libmp3lame -b:a 128k " : " -c:a pcm_s16le ") + path));
+                   (mp3 ? " -c:a libmp3lame -b:a 128k " : " -c:a pcm_s16le ") + encoded));
     } else if (name == "sox_3s_stereo.wav") {
         Run("sox -n -r 44100 -c 2 -b 16 " + path + " synth 3 sine 660");
     } else if (name == "index_mjpeg.avi") {
-        Run(Ffmpeg(IndexClip("25", "8") + " -c:v mjpeg -q:v 3 -pix_fmt yuvj420p " + path));
+        Run(Ffmpeg(IndexClip("25", "8") + " -c:v mjpeg -q:v 3 -pix_fmt yuvj420p " + encoded));
     } else if (name == "index_mjpeg_long.avi") {
-        Run(Ffmpeg(IndexClip("10", "1800") + " -c:v mjpeg -q:v 5 -pix_fmt yuvj420p " + path));
+        Run(Ffmpeg(IndexClip("10", "1800") + " -c:v mjpeg -q:v 5 -pix_fmt yuvj420p " + encoded));
     } else if (name == "index_h264.ts" || name == "index_h264.mp4" || name == "index_h264.mkv") {
         // A key frame every 50 frames, B frames between.
         Run(Ffmpeg(IndexClip("25", "12") + " -c:v libx264 -preset ultrafast -crf 12 -g 50 -bf 2 -pix_fmt yuv420p " +
-                   path));
+                   encoded));
+    } else if (name == "index_mpeg2.mpg") {
+        // An MPEG-2 program stream, whose container's duration is an
+        // estimate from its rate.
+        Run(Ffmpeg(IndexClip("25", "4") + " -c:v mpeg2video -q:v 2 -g 12 -bf 2 -f mpeg " + encoded));
     } else if (name == "index_vp8.webm") {
-        Run(Ffmpeg(IndexClip("25", "8") + " -c:v libvpx -crf 4 -b:v 1M -g 50 -pix_fmt yuv420p " + path));
+        Run(Ffmpeg(IndexClip("25", "8") + " -c:v libvpx -crf 4 -b:v 1M -g 50 -pix_fmt yuv420p " + encoded));
     } else if (name == "bars_ffv1.mkv") {
-        Run(Ffmpeg("-f lavfi -i smptebars=size=140x80:rate=25:duration=1 -pix_fmt yuv444p -c:v ffv1 " + path));
+        Run(Ffmpeg("-f lavfi -i smptebars=size=140x80:rate=25:duration=1 -pix_fmt yuv444p -c:v ffv1 " + encoded));
     } else if (name == "random.bin") {
         folder.Write(name, tqc::testing::PseudoRandomBytes(4096));
     }

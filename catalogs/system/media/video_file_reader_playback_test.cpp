@@ -729,5 +729,33 @@ TEST(VideoFileReaderPatch, AfterAGotoOnTheMasterTheSlaveShowsItsFrameAndThePatch
     EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
+// An MPEG-2 program stream of 100 frames whose container says 2.92 s (an
+// estimate from its rate): played from its start with Stop at its end,
+// every frame reaches the output once, to the last.
+TEST(VideoFileReaderLastFrame, AProgramStreamPlaysItsHundredFramesWhateverItsContainerSays)
+{
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile("index_mpeg2.mpg")));
+    ASSERT_TRUE(reader.SetInt("eof", 0));
+    ASSERT_TRUE(reader.SetBool("genearte_frame_on_stop_and_pause", false));
+    ASSERT_TRUE(Started(reader));
+    std::vector<int> frames;
+    TIME previous = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until && reader.GetInt("status") == 2) {
+        if (Executed(reader) == kNothing) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        const TIME time = Frame(reader).GetMediaTime();
+        if (time != previous)
+            frames.push_back(IndexShown(*AsBgr(Frame(reader))));
+        previous = time;
+    }
+    EXPECT_EQ(frames, Range(0, 99));
+    EXPECT_EQ(reader.GetInt("status"), 0);
+    EXPECT_TRUE(reader.messages.empty()) << reader.messages.front();
+}
+
 }  // namespace video_file_reader_playback_test
 }  // namespace Qev

@@ -58,7 +58,7 @@ void VisitDevices(EndpointKind kind, Visit visit)
             if (!device)
                 continue;
             const int channels = kind == EndpointKind::kCapture ? device->maxInputChannels : device->maxOutputChannels;
-            if (channels <= 0)
+            if (channels <= 0 || system::IsOwnJackDevice(i))
                 continue;
             const PaHostApiInfo* host = Pa_GetHostApiInfo(device->hostApi);
             GUID guid{};

@@ -18,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <jack/jack.h>
+
 #include "catalogs/base_audio/testing/jack_server.h"
+#include "common/media/jack_client_close.h"
+#include "examples/device_map_kernel.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "qev/IAudioBuffer.h"
@@ -224,13 +228,15 @@ TEST(DirectSoundInputOnJack, AStreamThatDoesNotOpenFailsTheStartNamingWhy)
 
 // The DirectX sound example copied into the folder and run there by the
 // console host for the seconds given.
-std::unique_ptr<tqc::testing::TestProcess> RunExample(const tqc::testing::TestFolder& folder, const char* seconds)
+// With `kernel`, the console runs that kernel library (a folder of its own).
+std::unique_ptr<tqc::testing::TestProcess> RunExample(const tqc::testing::TestFolder& folder, const char* seconds,
+                                                      const std::string& kernel = ConsoleKernelLibrary())
 {
     const std::string patch = folder / "directx_sound_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
     return std::make_unique<tqc::testing::TestProcess>(
         std::vector<std::string>{QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
-                                 seconds, "--console-log", "--kernel=" + ConsoleKernelLibrary()},
+                                 seconds, "--console-log", "--kernel=" + kernel},
         folder / "run.out", folder / "run.err");
 }
 
@@ -301,6 +307,53 @@ TEST(DirectXSoundExample, RunInQevConsoleTheServerStoppingMidRunPostsOneCaptureE
          at = out.find("DirectSoundInput: the capture endpoint stopped", at + 1))
         ++errors;
     EXPECT_EQ(errors, 1u) << out;
+}
+
+// The example run with a device map in its kernel folder (an entry of
+// another device class, as a user's saved map holds): the capture's ports
+// are fed by the server's "system:capture" ones, never by the process's own
+// playback, while the example plays its tone.
+TEST(DirectXSoundExample, WithADeviceMapInTheKernelFolderTheCaptureIsFedBySystemCapture)
+{
+    JackServer server;
+    if (!server.Start(kExampleRate, kExamplePeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
+    const tqc::testing::TestFolder folder;
+    const std::string kernel = ConsoleKernelLibrary();
+    const std::filesystem::path map = std::filesystem::path(kernel).parent_path() / "device_map.qevl";
+    examples::WriteDeviceMap(map, {{"IDS", "ids_grabber", "1", "camera"}});
+    const std::unique_ptr<tqc::testing::TestProcess> run = RunExample(folder, "4", kernel);
+    struct Removed {
+        std::filesystem::path path;
+        ~Removed() { std::filesystem::remove(path); }
+    } removed{map};
+    tqc::testing::TestProcess& console = *run;
+    ASSERT_TRUE(console.Started());
+    jack_status_t status{};
+    jack_client_t* watcher = jack_client_open("dsound_map_watcher",
+                                              static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                              &status, server.Name().c_str());
+    ASSERT_NE(watcher, nullptr);
+    // Every input port of the process's client joined, each to the server's capture only.
+    const auto feeds = [&] {
+        std::vector<std::string> found;
+        const char** inputs = jack_get_ports(watcher, "^PortAudio.*:in_", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
+        for (const char** port = inputs; port && *port; ++port) {
+            const char** from = jack_port_get_all_connections(watcher, jack_port_by_name(watcher, *port));
+            for (const char** f = from; f && *f; ++f)
+                found.emplace_back(*f);
+            jack_free(from);
+        }
+        jack_free(inputs);
+        return found;
+    };
+    std::vector<std::string> fed;
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return (fed = feeds()).size() >= 2; })) << console.Out();
+    for (const std::string& port : fed)
+        EXPECT_EQ(port.rfind("system:capture_", 0), 0u) << port << " feeds the capture";
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+    Qev::media::CloseJackClient(watcher);
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
 }
 
 }  // namespace dsound_input_jack_test
