@@ -77,7 +77,7 @@ ChildProgram::ChildProgram(std::vector<std::string> arguments, ProgramOptions op
         error = SetStream(actions, STDOUT_FILENO, options.out, options.outFile, pipeEnds[1]);
     if (error == 0)
         error = SetStream(actions, STDERR_FILENO, options.err, options.errFile, -1);
-    if (error == 0)
+    if (error == 0 && !options.keepDescriptors)
         error = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -131,6 +131,15 @@ std::string ChildProgram::ReadAll()
     return text;
 }
 
+void ChildProgram::Ended(int status)
+{
+    m_waited = true;
+    if (WIFEXITED(status))
+        m_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        m_status = 128 + WTERMSIG(status);
+}
+
 int ChildProgram::Wait()
 {
     if (!Started() || m_waited)
@@ -139,14 +148,21 @@ int ChildProgram::Wait()
     pid_t ended;
     while ((ended = ::waitpid(m_pid, &status, 0)) < 0 && errno == EINTR) {
     }
-    m_waited = true;
-    if (ended == m_pid) {
-        if (WIFEXITED(status))
-            m_status = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status))
-            m_status = 128 + WTERMSIG(status);
-    }
+    if (ended == m_pid)
+        Ended(status);
+    else
+        m_waited = true;  // not ours to wait for any more
     return m_status;
+}
+
+bool ChildProgram::HasEnded()
+{
+    if (!Started() || m_waited)
+        return true;
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+        Ended(status);
+    return m_waited;
 }
 
 int RunProgram(std::vector<std::string> arguments, ProgramOptions options)

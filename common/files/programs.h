@@ -8,7 +8,7 @@
 // Each stream of the child is inherited, thrown away, written to a file, or
 // (standard output alone) read through a pipe; standard error may go where
 // standard output goes. Standard input is /dev/null unless a file is named.
-// The child keeps no descriptor of ours beyond the three. Files named
+// The child keeps no descriptor of ours beyond the three, unless asked. Files named
 // relatively are taken in the child's working folder.
 #include <sys/types.h>
 
@@ -39,6 +39,9 @@ struct ProgramOptions {
     std::vector<std::string> environment;
     std::vector<std::string> unset;
     bool ownProcessGroup = false;  // ended with its group when destroyed unwaited
+    // The caller's descriptors that are not close-on-exec stay open in the
+    // child (a pipe a program is told to write to, by its number).
+    bool keepDescriptors = false;
 };
 
 // One started program. arguments[0] is searched in PATH unless it holds a '/'.
@@ -60,8 +63,12 @@ public:
     // Its status as a shell tells it: the exit code, 128 + the signal that
     // ended it; -1 when it did not start.
     int Wait();
+    // True once it has ended (Wait then answers at once); never waits.
+    bool HasEnded();
 
 private:
+    void Ended(int status);
+
     pid_t m_pid = -1;
     int m_startError = 0;
     std::FILE* m_output = nullptr;

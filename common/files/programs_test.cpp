@@ -107,12 +107,15 @@ TEST(RunProgram, SetsAndUnsetsTheChildsVariablesOnly)
     ::unsetenv("QEV_PROGRAMS_TEST_GONE");
 }
 
-TEST(RunProgram, TheChildInheritsNoDescriptorBeyondTheStandardOnes)
+TEST(RunProgram, TheChildInheritsNoDescriptorBeyondTheStandardOnesUnlessAsked)
 {
     const TestFolder folder;
     const int fd = ::open(folder.Write("open").c_str(), O_RDONLY);  // inheritable
     ASSERT_GE(fd, 3);
     EXPECT_EQ(RunProgram({"test", "-e", "/proc/self/fd/" + std::to_string(fd)}), 1);
+    ProgramOptions kept;
+    kept.keepDescriptors = true;
+    EXPECT_EQ(RunProgram({"test", "-e", "/proc/self/fd/" + std::to_string(fd)}, kept), 0);
     ::close(fd);
 }
 
