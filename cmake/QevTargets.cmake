@@ -288,7 +288,8 @@ function(qev_add_test name)
   _qev_shared_test_sources(ARG_SOURCES ARG_LIBS)
   add_executable(${name} ${ARG_SOURCES})
   _qev_unity_test_program(${name} test)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # qev_files: the programs a test starts (common/files/test_process.h).
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qev_files GTest::gtest GTest::gtest_main GTest::gmock)
   # The XML part, which the code under test loads when it first needs it.
   add_dependencies(${name} QevXml)
   if(ARG_OWN_X_SERVER)
@@ -450,7 +451,7 @@ function(qev_add_bench name)
   _qev_shared_test_sources(ARG_SOURCES ARG_LIBS)
   add_executable(${name} ${ARG_SOURCES})
   _qev_unity_test_program(${name} bench)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qev_files benchmark::benchmark)
   add_dependencies(${name} QevXml)
 endfunction()
 

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/files/programs.h"
 #include "examples/patch_builder.h"
 
 namespace {
@@ -79,13 +80,11 @@ counted_ref<IPatch> BuildMediaFileReaderDemo(examples::PatchBuilder& b)
 // The movie, the same bytes at every run.
 bool WriteMovie(const std::filesystem::path& file)
 {
-    const std::string command =
-        std::string(QEV_FFMPEG_COMMAND) +
-        " -hide_banner -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=2"
-        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:v mpeg4 -q:v 2 -c:a aac"
-        " -fflags +bitexact -flags +bitexact -map_metadata -1 " +
-        file.string();
-    return std::system(command.c_str()) == 0;
+    return tqc::RunProgram({QEV_FFMPEG_COMMAND, "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+                            "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                            "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "mpeg4", "-q:v", "2", "-c:a",
+                            "aac", "-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",
+                            file.string()}) == 0;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/files/programs.h"
 #include "examples/patch_builder.h"
 
 namespace {
@@ -56,9 +57,7 @@ counted_ref<IPatch> BuildOpenNI1Demo(examples::PatchBuilder& b)
 
 bool WriteRecording(const std::filesystem::path& folder)
 {
-    const std::string command =
-        std::string(QEV_OPENNI1_TEST_RECORDER) + " '" + (folder / kRecording).string() + "' " + kRecordedFrames;
-    return std::system(command.c_str()) == 0;
+    return tqc::RunProgram({QEV_OPENNI1_TEST_RECORDER, (folder / kRecording).string(), kRecordedFrames}) == 0;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/files/programs.h"
 #include "examples/patch_builder.h"
 
 namespace {
@@ -45,9 +46,8 @@ bool WriteModel(const std::filesystem::path& folder)
             out << line;
         }
     }
-    const std::string command = std::string(QEV_SVM_TRAIN) + " -q -s 0 -t 2 -g 0.5 -c 1 " + data.string() + " " +
-                                (folder / "svm_predict_demo.model").string();
-    const bool trained = std::system(command.c_str()) == 0;
+    const bool trained = tqc::RunProgram({QEV_SVM_TRAIN, "-q", "-s", "0", "-t", "2", "-g", "0.5", "-c", "1", data.string(),
+                                          (folder / "svm_predict_demo.model").string()}) == 0;
     std::filesystem::remove(data);
     return trained;
 }

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/files/programs.h"
 #include "examples/patch_builder.h"
 #include "qev/IDatatype.h"
 
@@ -54,13 +55,11 @@ counted_ref<IPatch> BuildWmvReaderDemo(examples::PatchBuilder& b)
 // The file, the same bytes at every run.
 bool WriteMovie(const std::filesystem::path& file)
 {
-    const std::string command =
-        std::string(QEV_FFMPEG_COMMAND) +
-        " -hide_banner -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=2"
-        " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -map 0:v -map 1:a -c:v wmv2 -b:v 1M"
-        " -c:a wmav2 -b:a 128k -ac 2 -fflags +bitexact -flags +bitexact -map_metadata -1 -f asf " +
-        file.string();
-    return std::system(command.c_str()) == 0;
+    return tqc::RunProgram({QEV_FFMPEG_COMMAND, "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+                            "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                            "sine=frequency=440:sample_rate=44100:duration=2", "-map", "0:v", "-map", "1:a", "-c:v",
+                            "wmv2", "-b:v", "1M", "-c:a", "wmav2", "-b:a", "128k", "-ac", "2", "-fflags", "+bitexact",
+                            "-flags", "+bitexact", "-map_metadata", "-1", "-f", "asf", file.string()}) == 0;
 }
 
 }  // namespace

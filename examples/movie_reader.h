@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/files/programs.h"
 #include "examples/patch_builder.h"
 #include "qev/ISize2D.h"
 
@@ -19,10 +20,9 @@ namespace Qev::examples {
 // no muxer or encoder stamps.
 inline bool WriteMovie(const std::filesystem::path& file, const std::string& source)
 {
-    const std::string command = std::string(QEV_FFMPEG_COMMAND) +
-                                " -hide_banner -nostdin -loglevel error -y -f lavfi -i \"" + source +
-                                "\" -c:v ffv1 -fflags +bitexact -flags:v +bitexact -map_metadata -1 " + file.string();
-    return std::system(command.c_str()) == 0;
+    return tqc::RunProgram({QEV_FFMPEG_COMMAND, "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+                            "-i", source, "-c:v", "ffv1", "-fflags", "+bitexact", "-flags:v", "+bitexact",
+                            "-map_metadata", "-1", file.string()}) == 0;
 }
 
 // A VideoFileReader of the movie, its frames width x height grey samples

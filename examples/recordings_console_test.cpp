@@ -560,10 +560,7 @@ std::unique_ptr<TestProcess> RunConsole(const std::string& patch, const TestFold
     if (limitKiB != 0 || consoleLog)
         console.push_back("--console-log");
     if (limitKiB != 0) {
-        std::string command = "ulimit -f " + std::to_string(limitKiB) + "; exec";
-        for (const std::string& argument : console)
-            command += " '" + argument + "'";
-        console = {"/bin/bash", "-c", command};
+        console.insert(console.begin(), {"/bin/bash", "-c", "ulimit -f \"$0\" && exec \"$@\"", std::to_string(limitKiB)});
     }
     return std::make_unique<TestProcess>(console, folder / "console.out", folder / "console.err");
 }

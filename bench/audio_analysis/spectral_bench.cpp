@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "catalogs/base/audio/audio_test_buffers.h"
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 #include "qev/IFftBuffer.h"
 
@@ -223,15 +224,14 @@ void BM_FftNumpy(benchmark::State& state)
             std::fwrite(channel.data(), sizeof(double), channel.size(), out);
         std::fclose(out);
     }
-    const std::string command = std::string(QEV_BENCH_PYTHON3) + " " + script + " " + samples + " " +
-                                std::to_string(n) + " " + std::to_string(kChannels) + " 2>/dev/null";
+    tqc::ProgramOptions quiet;
+    quiet.err = tqc::ProgramStream::kDiscard;
     double rate = 0.0;
     for (auto _ : state) {
-        std::FILE* run = ::popen(command.c_str(), "r");
-        if (run == nullptr || std::fscanf(run, "%lf", &rate) != 1)
+        const tqc::ProgramRun run = tqc::RunProgramForOutput(
+            {QEV_BENCH_PYTHON3, script, samples, std::to_string(n), std::to_string(kChannels)}, quiet);
+        if (std::sscanf(run.output.c_str(), "%lf", &rate) != 1)
             rate = 0.0;
-        if (run != nullptr)
-            ::pclose(run);
     }
     if (rate <= 0.0) {
         state.SkipWithError("python3 with numpy is not present");

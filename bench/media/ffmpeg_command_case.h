@@ -4,8 +4,10 @@
 // null muxer, its rate counted in the file's pictures a second ("fps").
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "common/files/programs.h"
 
 namespace media_bench {
 
@@ -15,10 +17,10 @@ inline void RunFFmpegDecoding(benchmark::State& state, const std::string& file, 
         state.SkipWithError("the ffmpeg command failed");
         return;
     }
-    const std::string command = std::string(QEV_FFMPEG) + " -hide_banner -nostdin -loglevel error -threads 1 -i " +
-                                file + " -pix_fmt bgr24 -f null -";
+    const std::vector<std::string> command = {QEV_FFMPEG, "-hide_banner", "-nostdin", "-loglevel", "error", "-threads", "1",
+                                              "-i", file, "-pix_fmt", "bgr24", "-f", "null", "-"};
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+        if (tqc::RunProgram(command) != 0) {
             state.SkipWithError("the ffmpeg command failed");
             return;
         }

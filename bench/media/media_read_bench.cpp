@@ -48,12 +48,11 @@ std::string Movie()
 {
     const std::string path = (std::filesystem::temp_directory_path() / "qev_media_read_bench.mp4").string();
     if (!std::filesystem::exists(path)) {
-        const std::string command = std::string(QEV_FFMPEG) +
-                                    " -hide_banner -nostdin -loglevel error -y -f lavfi -i testsrc=size=640x480:rate=25:"
-                                    "duration=" + std::to_string(kSeconds) +
-                                    " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
-                                    std::to_string(kSeconds) + " -c:v libx264 -pix_fmt yuv420p -c:a aac " + path;
-        if (std::system(command.c_str()) != 0)
+        const std::string seconds = std::to_string(kSeconds);
+        if (tqc::RunProgram({QEV_FFMPEG, "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                             "testsrc=size=640x480:rate=25:duration=" + seconds, "-f", "lavfi", "-i",
+                             "sine=frequency=440:sample_rate=48000:duration=" + seconds, "-c:v", "libx264", "-pix_fmt",
+                             "yuv420p", "-c:a", "aac", path}) != 0)
             return {};
     }
     return path;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "catalogs/media_management/ffmpeg/media_writer.h"
+#include "common/files/programs.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -109,13 +110,14 @@ void Command(benchmark::State& state)
     Source();
     const std::string folder = Folder().string();
     const std::string file = folder + "/command.mp4";
-    const std::string command =
-        std::string(QEV_FFMPEG) + " -hide_banner -nostdin -loglevel error -y -f rawvideo -pix_fmt bgr24 -s " +
-        std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -r 25 -stream_loop " +
-        std::to_string(kFrames / kDistinct - 1) + " -i " + folder + "/frames.bgr -f s16le -ar 44100 -ac 2 -i " +
-        folder + "/sound.s16 -c:v mpeg4 -b:v 2M -g 12 -pix_fmt yuv420p -c:a aac -b:a 128k -threads 1 " + file;
+    const std::vector<std::string> command = {
+        QEV_FFMPEG, "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s",
+        std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", "25", "-stream_loop",
+        std::to_string(kFrames / kDistinct - 1), "-i", folder + "/frames.bgr", "-f", "s16le", "-ar", "44100", "-ac", "2",
+        "-i", folder + "/sound.s16", "-c:v", "mpeg4", "-b:v", "2M", "-g", "12", "-pix_fmt", "yuv420p", "-c:a", "aac",
+        "-b:a", "128k", "-threads", "1", file};
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+        if (tqc::RunProgram(command) != 0) {
             state.SkipWithError("the ffmpeg command failed");
             return;
         }
@@ -151,11 +153,11 @@ void WaveCommand(benchmark::State& state)
     const Input& in = Source();
     const std::string folder = Folder().string();
     const std::string file = folder + "/command.wav";
-    const std::string command = std::string(QEV_FFMPEG) +
-                                " -hide_banner -nostdin -loglevel error -y -f s16le -ar 44100 -ac 2 -i " + folder +
-                                "/sound.s16 -c:a pcm_s16le " + file;
+    const std::vector<std::string> command = {QEV_FFMPEG, "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+                                              "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", folder + "/sound.s16",
+                                              "-c:a", "pcm_s16le", file};
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+        if (tqc::RunProgram(command) != 0) {
             state.SkipWithError("the ffmpeg command failed");
             return;
         }

@@ -28,12 +28,11 @@ std::string File()
 {
     const std::string path = (std::filesystem::temp_directory_path() / "qev_wmv_read_bench.wmv").string();
     if (!std::filesystem::exists(path)) {
-        const std::string command =
-            std::string(QEV_FFMPEG) +
-            " -hide_banner -nostdin -loglevel error -y -f lavfi -i testsrc=size=640x480:rate=25:duration=" +
-            std::to_string(kSeconds) + " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" +
-            std::to_string(kSeconds) + " -c:v wmv2 -b:v 2M -c:a wmav2 -ac 2 -f asf " + path;
-        if (std::system(command.c_str()) != 0)
+        const std::string seconds = std::to_string(kSeconds);
+        if (tqc::RunProgram({QEV_FFMPEG, "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                             "testsrc=size=640x480:rate=25:duration=" + seconds, "-f", "lavfi", "-i",
+                             "sine=frequency=440:sample_rate=44100:duration=" + seconds, "-c:v", "wmv2", "-b:v", "2M",
+                             "-c:a", "wmav2", "-ac", "2", "-f", "asf", path}) != 0)
             return {};
     }
     return path;

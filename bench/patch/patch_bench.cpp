@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench/patch/chain_patch.h"
+#include "common/files/programs.h"
 
 namespace {
 
@@ -147,15 +148,12 @@ counted_ref<IPatch> LoadChain(Host& host, const std::string& path)
 // that process fails.
 double PeakResidentOfOneLoad(const std::string& path)
 {
-    const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
-                                "' --measure-one-load '" + path + "'";
-    FILE* child = ::popen(command.c_str(), "r");
-    if (!child)
-        return -1;
+    const tqc::ProgramRun run =
+        tqc::RunProgramForOutput({std::filesystem::read_symlink("/proc/self/exe").string(), "--measure-one-load", path});
     double peak = -1;
-    if (std::fscanf(child, "peak %lf", &peak) != 1)
+    if (std::sscanf(run.output.c_str(), "peak %lf", &peak) != 1)
         peak = -1;
-    return ::pclose(child) == 0 ? peak : -1;
+    return run.status == 0 ? peak : -1;
 }
 
 // (b) The chain loaded from its file; beforehand, once, the memory of one load.

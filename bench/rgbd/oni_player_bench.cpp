@@ -27,6 +27,7 @@
 #include "catalogs/rgbd_openni/oni_playback.h"
 #include "catalogs/rgbd_openni/openni_context.h"
 #include "catalogs/rgbd_openni/openni_users.h"
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -107,9 +108,11 @@ const std::string& Recording()
     static const tqc::testing::TestFolder folder;
     static const std::string path = [] {
         const std::string file = folder / "recording_300.oni";
-        const std::string command =
-            std::string(QEV_OPENNI1_TEST_RECORDER) + " " + file + " " + std::to_string(kRecordedFrames);
-        return std::system(command.c_str()) == 0 ? file : std::string();
+        tqc::ProgramOptions quiet;
+        quiet.out = tqc::ProgramStream::kDiscard;
+        return tqc::RunProgram({QEV_OPENNI1_TEST_RECORDER, file, std::to_string(kRecordedFrames)}, quiet) == 0
+                   ? file
+                   : std::string();
     }();
     return path;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/programs.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -42,11 +43,15 @@ std::string File(const std::string& extension)
 {
     const std::string path = (std::filesystem::temp_directory_path() / ("qev_audio_read_bench" + extension)).string();
     if (!std::filesystem::exists(path)) {
-        const std::string command = "ffmpeg -hide_banner -nostdin -loglevel error -y -f lavfi -i "
-                                    "sine=frequency=440:sample_rate=44100:duration=" +
-                                    std::to_string(kSeconds) + " -ac 2 " +
-                                    (extension == ".mp3" ? "-c:a libmp3lame -b:a 192k " : "-c:a pcm_s16le ") + path;
-        if (std::system(command.c_str()) != 0)
+        std::vector<std::string> command = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+                                            "-i", "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(kSeconds),
+                                            "-ac", "2"};
+        if (extension == ".mp3")
+            command.insert(command.end(), {"-c:a", "libmp3lame", "-b:a", "192k"});
+        else
+            command.insert(command.end(), {"-c:a", "pcm_s16le"});
+        command.push_back(path);
+        if (tqc::RunProgram(std::move(command)) != 0)
             return {};
     }
     return path;

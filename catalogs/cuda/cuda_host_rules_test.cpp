@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 #include "common/primitives/grey_rule.h"
 #include "qev/IException.h"
@@ -314,16 +315,14 @@ TEST_F(HostAndCuda, TheInverseDivideOfAZeroSampleRaisesOnTheHostAndGivesTheQuoti
 // RGB (little-endian words) with `words`; empty when it cannot.
 std::vector<std::uint8_t> Decoded(const std::string& file, bool words)
 {
-    const std::string command = "ffmpeg -nostdin -v error -i '" + file + "' -f rawvideo -pix_fmt " +
-                                (words ? "rgb48le" : "rgb24") + " - 2>/dev/null";
+    tqc::ProgramOptions quiet;
+    quiet.err = tqc::ProgramStream::kDiscard;
+    const tqc::ProgramRun run = tqc::RunProgramForOutput(
+        {"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt", words ? "rgb48le" : "rgb24", "-"},
+        quiet);
     std::vector<std::uint8_t> pixels;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::uint8_t chunk[4096];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-            pixels.insert(pixels.end(), chunk, chunk + got);
-        if (::pclose(pipe) != 0)
-            pixels.clear();
-    }
+    if (run.status == 0)
+        pixels.assign(run.output.begin(), run.output.end());
     return pixels;
 }
 

@@ -329,7 +329,7 @@ void CWMVWriterImpl::OpenFile()
         throw CLogicExceptionImpl("Unable to open file: %s", m_file.Failure().c_str());
     if (const std::string notice = m_file.TakeNotice(); !notice.empty())
         NotifyWarning("%s.\n", notice.c_str());
-    m_writer->set_filename(std::filesystem::path(m_file.WrittenName()).wstring());
+    m_writer->set_filename(tqc::WideFileName(m_file.WrittenName()));
     m_writer->set_recording_file(&m_file);
     ffmpeg::media_writer_metadata tags;
     const std::size_t first = m_video.size() + m_audio.size();

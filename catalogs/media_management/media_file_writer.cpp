@@ -665,7 +665,7 @@ void CMediaFileWriter::OpenWriter(const std::string& path)
         if (const std::string notice = recording->file.TakeNotice(); !notice.empty())
             NotifyWarning("%s.\n", notice.c_str());
     }
-    writer->set_filename(written.wstring());
+    writer->set_filename(tqc::WideFileName(written.string()));
     ffmpeg::media_writer_metadata tags;
     tags.set_title(StringOf("title"));
     tags.set_artist(StringOf("author"));

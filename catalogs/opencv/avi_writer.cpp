@@ -82,7 +82,7 @@ public:
         writer->set_video_codec_tag(tag);
         const double bits = std::min(fps * size.width * size.height, kLargestBitRate);
         writer->set_video_parameters(size.width, size.height, static_cast<int>(bits), frame.num, frame.den);
-        writer->set_filename(std::filesystem::path(m_file.WrittenName()).wstring());
+        writer->set_filename(tqc::WideFileName(m_file.WrittenName()));
         writer->set_recording_file(&m_file);
         try {
             writer->open(ffmpeg::media_writer_metadata{});

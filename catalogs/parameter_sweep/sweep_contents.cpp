@@ -13,6 +13,9 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <utility>
+
+#include "common/files/programs.h"
 
 namespace Qev::sweep {
 
@@ -465,11 +468,9 @@ bool Ffmpeg(const std::string& extension, const std::string& path)
     if (picture)
         arguments.insert(arguments.end(), {"-frames:v", "1"});
     arguments.push_back(path);
-    std::string command;
-    for (const std::string& argument : arguments)
-        command += "'" + argument + "' ";
-    command += ">/dev/null 2>&1";
-    const int status = std::system(command.c_str());
+    tqc::ProgramOptions quiet;
+    quiet.out = quiet.err = tqc::ProgramStream::kDiscard;
+    const int status = tqc::RunProgram(std::move(arguments), quiet);
     struct stat made {};
     return status == 0 && ::stat(path.c_str(), &made) == 0 && made.st_size > 0;
 }

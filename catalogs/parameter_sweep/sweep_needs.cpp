@@ -11,6 +11,7 @@
 #include "catalogs/audio_torvic_tools/testing/san2_bytes.h"
 #include "catalogs/convolution/testing/wave_bytes.h"
 #include "catalogs/opencv/testing/square_cascade.h"
+#include "common/files/programs.h"
 
 namespace Qev::sweep {
 
@@ -74,9 +75,9 @@ bool ScriptedMixer(const std::string& path, std::string& why)
 bool DummyRecording(const std::string& path, std::string& why)
 {
 #ifdef QEV_OPENNI1_TEST_RECORDER
-    const std::string command =
-        std::string("'") + QEV_OPENNI1_TEST_RECORDER + "' '" + path + "' 30 >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
+    tqc::ProgramOptions quiet;
+    quiet.out = quiet.err = tqc::ProgramStream::kDiscard;
+    const int status = tqc::RunProgram({QEV_OPENNI1_TEST_RECORDER, path, "30"}, quiet);
     if (status == 0)
         return true;
     why = "the test recorder made no recording (status " + std::to_string(status) + ")";

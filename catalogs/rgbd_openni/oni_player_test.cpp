@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 #include "common/media/testing/damaged_recordings.h"
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
@@ -309,12 +310,9 @@ TEST(OniPlayback, UsersOfTheGeneratorOverTheRecordingHaveTheirSidesExchanged)
 std::string DummyRecording(const tqc::testing::TestFolder& folder, int frames, int* recorded)
 {
     const std::string path = folder / "dummy.oni";
-    const std::string command = std::string(QEV_OPENNI1_TEST_RECORDER) + " " + path + " " + std::to_string(frames);
-    FILE* recorder = ::popen(command.c_str(), "r");
-    if (!recorder)
-        return {};
-    const bool counted = std::fscanf(recorder, "%d", recorded) == 1;
-    return ::pclose(recorder) == 0 && counted ? path : std::string();
+    const tqc::ProgramRun run = tqc::RunProgramForOutput({QEV_OPENNI1_TEST_RECORDER, path, std::to_string(frames)});
+    const bool counted = std::sscanf(run.output.c_str(), "%d", recorded) == 1;
+    return run.status == 0 && counted ? path : std::string();
 }
 
 // The Dummy depth frame holds a first row at 2000 mm and below it a spot

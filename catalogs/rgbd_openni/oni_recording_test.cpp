@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_openni/openni_context.h"
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 
 namespace oni_recording_test {
@@ -32,11 +33,9 @@ protected:
         GTEST_SKIP() << "the OpenNI 1 run time's player release under the address sanitizer";
 #endif
         path = folder / "dummy.oni";
-        const std::string command = std::string(QEV_OPENNI1_TEST_RECORDER) + " " + path + " 5";
-        FILE* recorder = ::popen(command.c_str(), "r");
-        ASSERT_NE(recorder, nullptr);
-        ASSERT_EQ(std::fscanf(recorder, "%d", &recorded), 1);
-        ASSERT_EQ(::pclose(recorder), 0);
+        const tqc::ProgramRun run = tqc::RunProgramForOutput({QEV_OPENNI1_TEST_RECORDER, path, "5"});
+        ASSERT_EQ(std::sscanf(run.output.c_str(), "%d", &recorded), 1);
+        ASSERT_EQ(run.status, 0);
         Status status = kStatusOK;
         RecordingStep failed = RecordingStep::kNone;
         recording = OpenRecording(path, &status, &failed);

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "common/files/testing/small_disk.h"
@@ -69,15 +70,11 @@ std::vector<std::uint8_t> RecordedImage(int n)
     return image;
 }
 
-bool Run(const std::string& command)
+bool Run(std::vector<std::string> arguments)
 {
-    FILE* program = ::popen(command.c_str(), "r");
-    if (!program)
-        return false;
-    char line[64];
-    while (std::fgets(line, sizeof line, program)) {
-    }
-    return ::pclose(program) == 0;
+    tqc::ProgramOptions quiet;
+    quiet.out = tqc::ProgramStream::kDiscard;
+    return tqc::RunProgram(std::move(arguments), quiet) == 0;
 }
 
 // The recording of that many frames in the folder ("" when it could not be
@@ -87,9 +84,8 @@ std::string MakeRecording(const tqc::testing::TestFolder& folder, int frames)
 {
     const std::string templatePath = folder / "template.oni";
     const std::string path = folder / "sensor.oni";
-    if (!Run(std::string(QEV_OPENNI1_TEST_RECORDER) + " " + templatePath + " 1 colour") ||
-        !Run(std::string(QEV_OPENNI1_MOCK_RECORDER) + " " + templatePath + " " + path + " " +
-             std::to_string(frames)))
+    if (!Run({QEV_OPENNI1_TEST_RECORDER, templatePath, "1", "colour"}) ||
+        !Run({QEV_OPENNI1_MOCK_RECORDER, templatePath, path, std::to_string(frames)}))
         return {};
     return path;
 }

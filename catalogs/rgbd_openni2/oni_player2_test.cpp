@@ -29,6 +29,7 @@
 #include "catalogs/rgbd_openni2/openni2_api.h"
 #include "catalogs/rgbd_openni2/testing/labels.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 #include "common/media/testing/damaged_recordings.h"
 #include "qev/IGeometric3D.h"
@@ -525,18 +526,20 @@ INSTANTIATE_TEST_SUITE_P(Table, OniPlayer2Smoothing,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A recording of the Dummy device made by the test recorder in a process of
-// its own; `frames` is its count of frames, and "colour" after it adds the
-// colour stream.
-void RecordDummy(const std::string& path, const char* frames)
+// its own; `frames` is its count of frames, and `colour` adds the colour
+// stream.
+void RecordDummy(const std::string& path, const char* frames, bool colour = false)
 {
     // As the recorder's OpenNI 2 finds its drivers, whatever tests before set.
-    ::unsetenv("OPENNI2_REDIST");
-    const std::string command = std::string(QEV_OPENNI1_TEST_RECORDER) + " " + path + " " + frames;
-    FILE* recorder = ::popen(command.c_str(), "r");
-    ASSERT_NE(recorder, nullptr);
+    tqc::ProgramOptions options;
+    options.unset = {"OPENNI2_REDIST"};
+    std::vector<std::string> arguments = {QEV_OPENNI1_TEST_RECORDER, path, frames};
+    if (colour)
+        arguments.emplace_back("colour");
+    const tqc::ProgramRun run = tqc::RunProgramForOutput(std::move(arguments), options);
     int recorded = 0;
-    ASSERT_EQ(std::fscanf(recorder, "%d", &recorded), 1);
-    ASSERT_EQ(::pclose(recorder), 0) << recorded << " frames recorded";
+    ASSERT_EQ(std::sscanf(run.output.c_str(), "%d", &recorded), 1);
+    ASSERT_EQ(run.status, 0) << recorded << " frames recorded";
 }
 
 // Debian's file device opens a recording of the Dummy device (depth and
@@ -551,7 +554,7 @@ TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)
 {
     tqc::testing::TestFolder folder;
     const std::string path = folder / "dummy.oni";
-    ASSERT_NO_FATAL_FAILURE(RecordDummy(path, "5 colour"));
+    ASSERT_NO_FATAL_FAILURE(RecordDummy(path, "5", true));
     InOwnProcess([path] {
         DrivenBlock player(kPlayer, kCatalog);
         ASSERT_TRUE(player.SetString("File_Path", path));

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "common/base/sanitizer.h"
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "hosts/console/test_support.h"
@@ -161,10 +162,11 @@ TEST(ConsoleProcess, AnOutputWhoseReaderHasGoneLeavesThePatchRunningToItsEnd)
     if (!PatchStorageRegistered())
         GTEST_SKIP() << kNoPatchStorage;
     const TestFolder folder;
-    const std::string script = std::string("'") + QEV_CONSOLE + "' '" + kPatch +
-                               "' --nowindow --num-repetitions 2 --max-execution-time 0.5 --console-log | true; "
-                               "echo ${PIPESTATUS[0]} > '" + (folder / "status") + "'";
-    tqc::testing::TestProcess run({"/bin/bash", "-c", script}, folder / "run.out", folder / "run.err");
+    tqc::testing::TestProcess run({"/bin/bash", "-c",
+                                   "\"$1\" \"$2\" --nowindow --num-repetitions 2 --max-execution-time 0.5 --console-log "
+                                   "| true; echo ${PIPESTATUS[0]} > \"$3\"",
+                                   "bash", QEV_CONSOLE, kPatch, folder / "status"},
+                                  folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.Wait(), 0) << run.Err();
     EXPECT_EQ(ReadAll(folder / "status"), "0\n") << run.Err();
@@ -616,9 +618,10 @@ TEST(ConsoleProcess, AServiceTakesThePropertyOptionsAndSavedPropertiesGoToTheWor
     TestFolder folder;
     const fs::path kernelFolder = fs::path(QEV_CONSOLE).parent_path();
     fs::remove(kernelFolder / "service.qevl");
-    const std::string save = std::string("cd '") + (folder / "") + "' && '" + QEV_CONSOLE +
-                             "' --save-properties service.qevl >/dev/null 2>&1";
-    ASSERT_EQ(std::system(save.c_str()), 0);
+    tqc::ProgramOptions inFolder;
+    inFolder.folder = folder / "";
+    inFolder.out = inFolder.err = tqc::ProgramStream::kDiscard;
+    ASSERT_EQ(tqc::RunProgram({QEV_CONSOLE, "--save-properties", "service.qevl"}, inFolder), 0);
     ASSERT_TRUE(fs::exists(folder / "service.qevl"));
     EXPECT_FALSE(fs::exists(kernelFolder / "service.qevl"));
     std::string properties = ReadAll(folder / "service.qevl");

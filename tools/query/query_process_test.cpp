@@ -2,18 +2,19 @@
 // lines and exit codes, the kernel catalog as text, SQL imported into a
 // MariaDB server, LaTeX compiled by pdflatex, and a module registered,
 // listed and unregistered.
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/regex.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 #include "tools/query/latex_formatter.h"
 #include "tools/query/sql_formatter.h"
@@ -29,7 +30,23 @@ struct Result {
     std::string err;
 };
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+using Arguments = std::vector<std::string>;
+
+// The words of a fixed text of the test's own, separated by blanks.
+Arguments Words(const std::string& text)
+{
+    Arguments words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+Arguments operator+(Arguments first, const Arguments& more)
+{
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
 
 class ToolProcess : public ::testing::Test {
 protected:
@@ -52,32 +69,37 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    // Runs a command line in the test's folder; the exit code as the signed
-    // byte the program returned.
-    Result Run(const std::string& commandLine) const
+    // Runs a program in the test's folder; the exit code as the signed byte
+    // the program returned.
+    Result Run(Arguments arguments) const
     {
-        const std::string command = "cd " + Quoted(m_folder.string()) + " && " + commandLine + " </dev/null >out 2>err";
-        const int status = std::system(command.c_str());
+        tqc::ProgramOptions options;
+        options.folder = m_folder.string();
+        options.out = options.err = tqc::ProgramStream::kFile;
+        options.outFile = "out";
+        options.errFile = "err";
+        const int status = tqc::RunProgram(std::move(arguments), options);
         Result result;
-        result.exitCode = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000;
+        result.exitCode = status >= 0 ? static_cast<signed char>(status) : -1000;
         result.out = ReadAll(m_folder / "out");
         result.err = ReadAll(m_folder / "err");
         return result;
     }
 
-    Result Query(const std::string& arguments) const { return Run(Quoted(QEV_QUERY) + " " + arguments); }
+    Result Query(const Arguments& arguments) const { return Run(Arguments{QEV_QUERY} + arguments); }
+    Result Query(const char* fixedWords) const { return Query(Words(fixedWords)); }
 
     // A kernel folder of its own in the test's folder: the kernel library, its
     // platform library and the XML part that a registration writes the
     // description cache and the list of older modules through. The --kernel
-    // option's value (quoted).
+    // option's value.
     std::string OwnKernelFolder() const
     {
         const fs::path kernel = fs::path(QEV_KERNEL_LIBRARY);
         fs::copy_file(kernel, m_folder / kernel.filename());
         for (const char* library : {"qev_platform.so", "QevXml.so"})
             fs::copy_file(kernel.parent_path() / library, m_folder / library);
-        return Quoted((m_folder / kernel.filename()).string());
+        return (m_folder / kernel.filename()).string();
     }
 
     fs::path m_folder;
@@ -103,7 +125,7 @@ TEST_F(ToolProcess, QueryCommandLinesGiveTheirMessagesAndExitCodes)
         {"--text_out blocks nothing datatypes", 0, "", ""},
         {"--text_out widgets", 0, "", "unknown type \"widgets\""},
         {"--text_out --bogus", -2, "", "error: "},
-        {"--text_out --class='('", -2, "", "error: "},
+        {"--text_out --class=(", -2, "", "error: "},
         // Relative to the test's own folder, which holds neither.
         {"--text_out --kernel=missing/other.so", -2, "", "error: Failed to load library"},
         {"--text_filename=missing/folder/out.txt", -2, "", "Cannot open the output file"},
@@ -170,7 +192,8 @@ TEST_F(ToolProcess, QueryWithoutItsMessageFilesEndsWithMinus100)
     const fs::path program = fs::path(QEV_QUERY);
     fs::copy_file(program, m_folder / program.filename());
     fs::copy_file(program.parent_path() / "qev_platform.so", m_folder / "qev_platform.so");
-    const Result result = Run("env -u TQC_ROOT -u TQC_USER_ROOT ./" + program.filename().string() + " --help");
+    const Result result =
+        Run({"env", "-u", "TQC_ROOT", "-u", "TQC_USER_ROOT", "./" + program.filename().string(), "--help"});
     EXPECT_EQ(result.exitCode, -100);
     EXPECT_EQ(result.err,
               "Cannot open string table \"qev_query_messages\". The returned catalog value is negative (-1)\n");
@@ -214,7 +237,7 @@ TEST_F(ToolProcess, CaseSwitchAndSortKeysShapeTheList)
     const Result sensitive = Query("--text_out --case --class=INT_GENERATOR blocks");
     EXPECT_EQ(sensitive.out.find("Processing block"), std::string::npos);
 
-    const Result byClass = Query("--text_out --sortby=class --class='int_.*|bool_.*' blocks");
+    const Result byClass = Query("--text_out --sortby=class --class=int_.*|bool_.* blocks");
     const auto boolAt = byClass.out.find("Processing block: kernel, bool_");
     const auto intAt = byClass.out.find("Processing block: kernel, int_");
     ASSERT_NE(boolAt, std::string::npos) << byClass.out;
@@ -253,7 +276,7 @@ TEST_F(ToolProcess, SqlImportsIntoMariaDbAndReadsBackEqual)
               "SELECT PinId, IOP, Inplace, Inherited FROM QEV_blocks_pins p JOIN QEV_blocks_data d"
               " ON p._blk_id_link_ = d._blk_id_auto_ WHERE d.ClassID = 'int_generator' AND IOP = 'O';\n";
     script.close();
-    const Result imported = Run(Quoted(QEV_MARIADB_RUN) + " " + Quoted(m_folder.string()) + " script.sql");
+    const Result imported = Run({QEV_MARIADB_RUN, m_folder.string(), "script.sql"});
     if (imported.exitCode == 77)
         GTEST_SKIP() << "no MariaDB server installed";
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
@@ -286,7 +309,7 @@ TEST_F(ToolProcess, LatexOfTheKernelCatalogCompiles)
     document << "\\documentclass{article}\n\\usepackage{graphicx}\n\\usepackage{hyperref}\n"
                 "\\begin{document}\n\\input{body}\n\\end{document}\n";
     document.close();
-    const Result compiled = Run("pdflatex -halt-on-error -interaction=nonstopmode document.tex");
+    const Result compiled = Run(Words("pdflatex -halt-on-error -interaction=nonstopmode document.tex"));
     EXPECT_EQ(compiled.exitCode, 0) << compiled.out.substr(compiled.out.size() > 3000 ? compiled.out.size() - 3000 : 0);
     EXPECT_TRUE(fs::exists(m_folder / "document.pdf"));
 }
@@ -307,18 +330,18 @@ TEST_F(ToolProcess, EscapedTextOfAnyCharactersCompiles)
                 "\\begin{document}\n"
              << Qev::query::latex_escape(text) << "\n\\end{document}\n";
     document.close();
-    const Result compiled = Run("pdflatex -halt-on-error -interaction=nonstopmode document.tex");
+    const Result compiled = Run(Words("pdflatex -halt-on-error -interaction=nonstopmode document.tex"));
     EXPECT_EQ(compiled.exitCode, 0) << compiled.out.substr(compiled.out.size() > 3000 ? compiled.out.size() - 3000 : 0);
 }
 
 TEST_F(ToolProcess, RegisteredExampleModuleIsListedUntilUnregistered)
 {
     const std::string kernelOption = OwnKernelFolder();
-    const std::string module = Quoted(QEV_SDK_EXAMPLE_MODULE);
-    const std::string query = "--text_out --catalog=sdk_example --kernel=" + kernelOption + " blocks";
+    const std::string module = QEV_SDK_EXAMPLE_MODULE;
+    const Arguments query = {"--text_out", "--catalog=sdk_example", "--kernel=" + kernelOption, "blocks"};
 
     EXPECT_EQ(Query(query).out.find("sdk_example"), std::string::npos);
-    const Result registered = Run(Quoted(QEV_REGDLL) + " " + module + " /E /K:" + kernelOption);
+    const Result registered = Run({QEV_REGDLL, module, "/E", "/K:" + kernelOption});
     ASSERT_EQ(registered.exitCode, 0) << registered.out;
     EXPECT_NE(registered.out.find("Registering \"" + std::string(QEV_SDK_EXAMPLE_MODULE) + "\" in \"" +
                                   m_folder.string() + "\" ... Ok.\n*** 1 File(s) Processed.\n"),
@@ -328,7 +351,7 @@ TEST_F(ToolProcess, RegisteredExampleModuleIsListedUntilUnregistered)
     EXPECT_NE(listed.out.find("Processing block: sdk_example, scale\n"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("class_name=\"Scale\""), std::string::npos);
 
-    const Result unregistered = Run(Quoted(QEV_REGDLL) + " " + module + " /e /u /k:" + kernelOption);
+    const Result unregistered = Run({QEV_REGDLL, module, "/e", "/u", "/k:" + kernelOption});
     ASSERT_EQ(unregistered.exitCode, 0) << unregistered.out;
     EXPECT_NE(unregistered.out.find("Unregistering \""), std::string::npos);
     EXPECT_EQ(Query(query).out.find("sdk_example"), std::string::npos);
@@ -337,13 +360,14 @@ TEST_F(ToolProcess, RegisteredExampleModuleIsListedUntilUnregistered)
 TEST_F(ToolProcess, OlderModuleListsTheClassesOfItsCatalogs)
 {
     const std::string kernelOption = OwnKernelFolder();
-    const Result registered = Run(Quoted(QEV_REGDLL) + " " + Quoted(QEV_OLDER_TEST_MODULE) + " /E /K:" + kernelOption);
+    const Result registered = Run({QEV_REGDLL, QEV_OLDER_TEST_MODULE, "/E", "/K:" + kernelOption});
     ASSERT_EQ(registered.exitCode, 0) << registered.out;
-    const Result listed = Query("--text_out --catalog='alpha|beta' --kernel=" + kernelOption + " blocks");
+    const Result listed = Query({"--text_out", "--catalog=alpha|beta", "--kernel=" + kernelOption, "blocks"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     // Instantiated, the blocks give their pins ("absent" is never made).
-    const Result pins = Query("--text_out -q --block_instantiate --catalog=alpha --class=pulse --kernel=" +
-                              kernelOption + " blocks");
+    const Result pins =
+        Query({"--text_out", "-q", "--block_instantiate", "--catalog=alpha", "--class=pulse", "--kernel=" + kernelOption,
+               "blocks"});
     ASSERT_EQ(pins.exitCode, 0) << pins.err;
     EXPECT_NE(pins.out.find("id=\"output\", name=\"Output\"\n"), std::string::npos) << pins.out;
     for (const char* line : {"Processing block: alpha, absent\n", "Processing block: alpha, pulse\n",
@@ -352,8 +376,8 @@ TEST_F(ToolProcess, OlderModuleListsTheClassesOfItsCatalogs)
         EXPECT_NE(listed.out.find(line), std::string::npos) << line << listed.out;
     // Every class instantiated: those that can be made are listed, the walk
     // goes on past the one that cannot, which is named, and the run fails.
-    const Result all = Query("--text_out --block_instantiate --catalog='alpha|beta' --kernel=" + kernelOption +
-                             " blocks");
+    const Result all =
+        Query({"--text_out", "--block_instantiate", "--catalog=alpha|beta", "--kernel=" + kernelOption, "blocks"});
     EXPECT_NE(all.exitCode, 0);
     EXPECT_NE(all.out.find("Processing block: alpha, pulse\n"), std::string::npos) << all.out;
     EXPECT_NE(all.out.find("Processing block: beta, echo\n"), std::string::npos) << all.out;

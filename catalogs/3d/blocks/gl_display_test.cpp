@@ -17,6 +17,7 @@
 #include "catalogs/3d/datatypes/records_3d.h"
 #include "catalogs/3d/testing/offscreen_fixture.h"
 #include "catalogs/3d/testing/square_object.h"
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockOpenGLDisplayLayout.h"
 #include "qev/IScalarDatatypes.h"
@@ -327,7 +328,8 @@ TEST_F(GlDisplayWindow, AnUnreadableTextureIsSaidOnceWithItsFile)
     const std::string directory = folder / "folder.png";
     const std::string cut = folder / "cut.png";
     ASSERT_TRUE(std::filesystem::create_directory(directory));
-    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=64x64 -frames:v 1 '" + cut + "'").c_str()),
+    ASSERT_EQ(tqc::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x64", "-frames:v",
+                               "1", cut}),
               0);
     std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
     DrivenBlock rectangle("Obj3DGenerator", "3D");

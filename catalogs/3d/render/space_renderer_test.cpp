@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 #include "catalogs/3d/render/gl_capabilities.h"
 #include "catalogs/3d/render/space_renderer.h"
@@ -317,7 +319,8 @@ TEST_F(Renderer, AFaceTakesItsTextureFromAPngFile)
     // A second frame loads nothing more.
     m_renderer->RenderSpace(s);
     EXPECT_EQ(m_files.Uploader().Uploads(), 1);
-    std::system((std::string("rm -rf '") + folder + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(Renderer, AnImageInMemoryBecomesTheBackground)
@@ -475,8 +478,9 @@ protected:
     void TearDown() override
     {
         Renderer::TearDown();
+        std::error_code ignored;
         if (!m_folder.empty())
-            std::system((std::string("rm -rf '") + m_folder + "'").c_str());
+            std::filesystem::remove_all(m_folder, ignored);
     }
     // The record of the picture, from a file written into a folder of the
     // test's own or from pixels.

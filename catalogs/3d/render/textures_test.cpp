@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "catalogs/3d/render/gl_capabilities.h"
@@ -44,7 +46,11 @@ public:
         char name[] = "/tmp/qev_3d_textures_XXXXXX";
         m_path = mkdtemp(name);
     }
-    ~Folder() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    ~Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
     std::string File(const char* name) const { return m_path + "/" + name; }
 
 private:

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <thread>
 
+#include "common/files/programs.h"
 #include "common/media/sound_libraries.h"
 
 namespace Qev::testing {
@@ -84,9 +85,10 @@ bool PortAudioHasOutputDevice(double seconds)
 
 bool JackServer::FreeLeftovers(const std::string& log)
 {
-    const std::string command = std::string("python3 '") + QEV_JACK_CLEANUP_SCRIPT + "' 2>>'" +
-                                (log.empty() ? std::string("/dev/null") : log) + "'";
-    return std::system(command.c_str()) == 0;
+    tqc::ProgramOptions options;
+    options.err = log.empty() ? tqc::ProgramStream::kDiscard : tqc::ProgramStream::kAppend;
+    options.errFile = log;
+    return tqc::RunProgram({"python3", QEV_JACK_CLEANUP_SCRIPT}, options) == 0;
 }
 
 bool JackServer::Start(int rate, int period, Ready ready)

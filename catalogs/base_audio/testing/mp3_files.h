@@ -17,8 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/files/programs.h"
 #include "common/files/test_bytes.h"
 #include "common/files/test_folder.h"
 
@@ -30,23 +32,33 @@ inline const tqc::testing::TestFolder& Folder()
     return folder;
 }
 
-inline bool Run(const std::string& arguments)
+using Arguments = std::vector<std::string>;
+
+// The ffmpeg command with the arguments, quiet.
+inline bool Run(const Arguments& arguments)
 {
-    const std::string command = "ffmpeg -hide_banner -nostdin -loglevel error -y " + arguments + " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << command;
+    Arguments command = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::string line;
+    for (const std::string& argument : command)
+        line += " " + argument;
+    tqc::ProgramOptions quiet;
+    quiet.out = quiet.err = tqc::ProgramStream::kDiscard;
+    const int status = tqc::RunProgram(std::move(command), quiet);
+    EXPECT_EQ(status, 0) << line;
     return status == 0;
 }
 
-// A stereo sine pair or a mono sine, encoded as MP3.
-inline std::string Tones(double seconds, int rate, double left, double right)
+// A stereo sine pair or a mono sine, encoded as MP3 into the file.
+inline Arguments Tones(double seconds, int rate, double left, double right, const std::string& path)
 {
     const std::string length = ":duration=" + std::to_string(seconds) + ":sample_rate=" + std::to_string(rate);
-    std::string input = "-f lavfi -i \"sine=frequency=" + std::to_string(left) + length + "\"";
+    Arguments arguments = {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(left) + length};
     if (right > 0)
-        input += " -f lavfi -i \"sine=frequency=" + std::to_string(right) + length +
-                 "\" -filter_complex \"[0:a][1:a]amerge=inputs=2\"";
-    return input + " -c:a libmp3lame -b:a 128k ";
+        arguments.insert(arguments.end(), {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(right) + length,
+                                           "-filter_complex", "[0:a][1:a]amerge=inputs=2"});
+    arguments.insert(arguments.end(), {"-c:a", "libmp3lame", "-b:a", "128k", path});
+    return arguments;
 }
 
 // The file's path (made on first use).
@@ -57,13 +69,13 @@ inline std::string File(const std::string& name)
     if (std::filesystem::exists(path))
         return path;
     if (name == "tone.mp3") {
-        Run(Tones(2, 44100, 440, 660) + path);
+        Run(Tones(2, 44100, 440, 660, path));
     } else if (name == "mono.mp3") {
-        Run(Tones(1, 22050, 440, 0) + path);
+        Run(Tones(1, 22050, 440, 0, path));
     } else if (name == "short.mp3") {
-        Run(Tones(0.5, 22050, 440, 0) + path);
+        Run(Tones(0.5, 22050, 440, 0, path));
     } else if (name == "long.mp3") {
-        Run(Tones(600, 44100, 440, 661) + path);
+        Run(Tones(600, 44100, 440, 661, path));
     } else if (name == "truncated.mp3") {
         folder.Write(name, tqc::testing::ReadAll(File("tone.mp3")).substr(0, 9000));
     } else if (name == "random.mp3") {
@@ -80,7 +92,7 @@ inline std::string File(const std::string& name)
 inline std::vector<std::int16_t> Decoded(const std::string& path)
 {
     const std::string raw = path + ".s16";
-    if (!std::filesystem::exists(raw) && !Run("-i " + path + " -f s16le -acodec pcm_s16le " + raw))
+    if (!std::filesystem::exists(raw) && !Run({"-i", path, "-f", "s16le", "-acodec", "pcm_s16le", raw}))
         return {};
     const std::string bytes = tqc::testing::ReadAll(raw);
     std::vector<std::int16_t> samples(bytes.size() / 2);

@@ -212,11 +212,11 @@ TEST(LibSvmSave, ItsFilesAreReadBySvmTrainAndSvmScale)
         ASSERT_TRUE(writer.Write({{1, -1 - 0.1 * k, k % 3 == 0 ? 0 : 2.5, 1234567}, {2, 1 + 0.1 * k, 0, -0.0001}}));
     writer.block.Finish();
     const std::string model = writer.folder.Path() + "/model.txt";
-    RunTool(std::string(QEV_SVM_TRAIN) + " -q " + writer.path + " " + model);
+    RunTool({QEV_SVM_TRAIN, "-q", writer.path, model});
     const std::string text = ReadText(model);
     EXPECT_NE(text.find("nr_class 2\n"), std::string::npos) << text;
     EXPECT_NE(text.find("label 1 2\n"), std::string::npos) << text;
-    const std::string lines = RunTool(std::string(QEV_SVM_SCALE) + " -l 0 -u 1 " + writer.path);
+    const std::string lines = RunTool({QEV_SVM_SCALE, "-l", "0", "-u", "1", writer.path});
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 40);
     EXPECT_EQ(lines.substr(0, 2), "1 ");
 }
@@ -298,10 +298,10 @@ TEST(LibSvmSave, OnAFullDiskEveryModeKeepsWholeRowsThatSvmTrainReads)
         } else {
             EXPECT_GT(rows, static_cast<std::size_t>(kRows));
         }
-        const std::string scaled = RunTool(std::string(QEV_SVM_SCALE) + " " + path);
+        const std::string scaled = RunTool({QEV_SVM_SCALE, path});
         EXPECT_EQ(static_cast<std::size_t>(std::count(scaled.begin(), scaled.end(), '\n')), rows);
         const std::string model = writer.folder.Path() + "/model.txt";
-        RunTool(std::string(QEV_SVM_TRAIN) + " -q " + path + " " + model);
+        RunTool({QEV_SVM_TRAIN, "-q", path, model});
         EXPECT_NE(ReadText(model).find("nr_class 2\n"), std::string::npos);
     }
 }

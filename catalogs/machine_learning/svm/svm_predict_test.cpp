@@ -81,10 +81,16 @@ Reference Trained(const tqc::testing::TestFolder& folder, const std::string& nam
     const std::string data = folder.Path() + "/" + name + ".data";
     std::ofstream(data) << DataFile(rows);
     Reference reference{folder.Path() + "/" + name + ".model", {}};
-    RunTool(std::string(QEV_SVM_TRAIN) + " -q " + options + " " + data + " " + reference.model);
+    std::vector<std::string> train = {QEV_SVM_TRAIN, "-q"};
+    for (std::string& word : Words(options))
+        train.push_back(std::move(word));
+    train.insert(train.end(), {data, reference.model});
+    RunTool(std::move(train));
     const std::string output = folder.Path() + "/" + name + ".out";
-    RunTool(std::string(QEV_SVM_PREDICT) + (probabilities ? " -b 1 " : " ") + data + " " + reference.model + " " +
-              output);
+    if (probabilities)
+        RunTool({QEV_SVM_PREDICT, "-b", "1", data, reference.model, output});
+    else
+        RunTool({QEV_SVM_PREDICT, data, reference.model, output});
     std::istringstream lines(ReadText(output));
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("labels", 0) == 0)
@@ -200,8 +206,7 @@ TEST(SvmPredict, RowsOfZerosPredictFromTheTerminatorAloneAndEachRowHasItsProbabi
     // Three rows: one of zeros, two near the corners of classes 1 and 4.
     const Rows rows = {{0, 0, 0}, {0, -2, -2}, {0, 2, 2}};
     std::ofstream(folder.Path() + "/three.data") << DataFile(rows);
-    RunTool(std::string(QEV_SVM_PREDICT) + " -b 1 " + folder.Path() + "/three.data " + reference.model + " " +
-              folder.Path() + "/three.out");
+    RunTool({QEV_SVM_PREDICT, "-b", "1", folder.Path() + "/three.data", reference.model, folder.Path() + "/three.out"});
     Predictor predictor(rows, reference.model, true);
     ASSERT_TRUE(predictor.Start());
     ASSERT_TRUE(predictor.Execute());

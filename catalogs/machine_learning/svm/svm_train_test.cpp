@@ -473,10 +473,10 @@ TEST(SvmTrain, ItsModelGivesInSvmPredictTheAccuracyThatSvmTrainGivesOnTheSameSca
     const std::string data = trainer.folder.Path() + "/scaled.txt";
     std::ofstream(data) << ScaledDataFile(rows);
     const std::string reference = trainer.folder.Path() + "/reference.txt";
-    RunTool(std::string(QEV_SVM_TRAIN) + " -q -s 0 -t 2 -g 0.5 -c 2 -e 0.001 -m 40 -h 1 -b 0 " + data + " " +
-            reference);
+    RunTool({QEV_SVM_TRAIN, "-q", "-s", "0", "-t", "2", "-g", "0.5", "-c", "2", "-e", "0.001", "-m", "40", "-h", "1", "-b",
+             "0", data, reference});
     const auto predict = [&](const std::string& model, const std::string& output) {
-        const std::string text = RunTool(std::string(QEV_SVM_PREDICT) + " " + data + " " + model + " " + output);
+        const std::string text = RunTool({QEV_SVM_PREDICT, data, model, output});
         std::smatch accuracy;
         EXPECT_TRUE(std::regex_search(text, accuracy, std::regex(R"(Accuracy = [0-9.]+% \(\d+/\d+\))"))) << text;
         return accuracy.str();

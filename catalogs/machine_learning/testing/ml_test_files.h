@@ -3,12 +3,13 @@
 // own tools run as commands.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "common/files/programs.h"
 
 namespace Qev::ml::testing {
 
@@ -20,21 +21,25 @@ inline std::string ReadText(const std::string& path)
     return text.str();
 }
 
-// A command's standard output; a test failure when it does not end with 0.
-inline std::string RunTool(const std::string& command)
+// The words of a fixed text of options ("-s 0 -t 2"), separated by blanks.
+inline std::vector<std::string> Words(const std::string& text)
 {
-    std::string output;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return output;
-    }
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << output;
-    return output;
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// A program's standard output; a test failure when it does not end with 0.
+inline std::string RunTool(std::vector<std::string> arguments)
+{
+    std::string line;
+    for (const std::string& argument : arguments)
+        line += " " + argument;
+    const tqc::ProgramRun run = tqc::RunProgramForOutput(std::move(arguments));
+    EXPECT_EQ(run.status, 0) << line << "\n" << run.output;
+    return run.output;
 }
 
 }  // namespace Qev::ml::testing

@@ -18,7 +18,7 @@
 #include "common/files/recording_file.h"
 #include "common/media/media_library_log.h"
 #include "common/media/riff_wave.h"
-#include "common/text/wide_text.h"
+#include "common/files/wide_file_names.h"
 #include "kernel/objects/exception_impl.h"
 
 extern "C" {
@@ -103,15 +103,6 @@ std::int64_t SeekInFile(void* opaque, std::int64_t offset, int whence)
     }
     const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
     return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
-}
-
-std::string NarrowPath(const std::wstring& path)
-{
-    std::string narrow(path.size() * 4, '\0');
-    const std::size_t bytes =
-        tqc::Utf32ToUtf8(reinterpret_cast<const char32_t*>(path.data()), path.size(), narrow.data());
-    narrow.resize(bytes);
-    return narrow;
 }
 
 // The codec of that id, or none for an id FFmpeg does not know (never cast
@@ -364,7 +355,7 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
     if (m_formatName.empty() || !format)
         Fail("Invalid File format");
     try {
-        const std::string path = NarrowPath(m_filename);
+        const std::string path = tqc::FileNameBytes(m_filename);
         // Formats without a file of their own (image sequences) take the name.
         if (avformat_alloc_output_context2(&m_format, format, nullptr, path.c_str()) < 0 || !m_format)
             throw std::bad_alloc();
@@ -569,7 +560,7 @@ void ffmpeg_media_writer::open_audio_encoder()
 
 void ffmpeg_media_writer::open_file()
 {
-    const std::string path = NarrowPath(m_filename);
+    const std::string path = tqc::FileNameBytes(m_filename);
     // A FIFO or a device would block or be written blindly: only a regular
     // file, made when missing.
     errno = 0;
@@ -668,7 +659,7 @@ void ffmpeg_media_writer::MarkWholeInFile()
 void ffmpeg_media_writer::PutSizes(std::int64_t length, std::int64_t samples)
 {
     // The file's own descriptor while it is open, else its name.
-    const int fd = m_fd >= 0 ? m_fd : ::open(NarrowPath(m_filename).c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = m_fd >= 0 ? m_fd : ::open(tqc::FileNameBytes(m_filename).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return;
     // The header, read once: the chunks before the sizes do not change.
@@ -852,7 +843,7 @@ void ffmpeg_media_writer::release() noexcept
     // After a refused write, what reached the file past its last whole
     // packet is no part of it.
     if (m_cutBack > 0 && ownsFile) {
-        const std::string path = NarrowPath(m_filename);
+        const std::string path = tqc::FileNameBytes(m_filename);
         struct stat written {};
         if (::stat(path.c_str(), &written) == 0 && written.st_size > m_cutBack) {
             [[maybe_unused]] const int cut = ::truncate(path.c_str(), m_cutBack);

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/files/wide_file_names.h"
+
 namespace tqc {
 class RecordingFile;
 }
@@ -108,6 +110,7 @@ public:
     // One frame lasts numerator / denominator seconds.
     void set_video_parameters(int width, int height, int bitRate, int timeBaseNumerator, int timeBaseDenominator);
     void set_audio_parameters(int sampleRate, int channels, int sampleFormat, int bitRate);
+    // The file's name: WideFileName of its bytes.
     void set_filename(const std::wstring& path) { m_filename = path; }
     // The recording the file belongs to (recording_file.h), told of each
     // packet that reaches the file whole (MarkWhole); none by default.

@@ -53,7 +53,7 @@ constexpr int kHeight = 240;
 constexpr int kFrames = 25;
 constexpr int kRate = 44100;
 
-std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+std::wstring Wide(const std::string& path) { return tqc::WideFileName(path); }
 
 // A moving pattern: frame i, packed BGR with the row step given.
 std::vector<std::uint8_t> Picture(int i, int width = kWidth, int height = kHeight, int step = kWidth * 3)

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
@@ -185,9 +186,9 @@ TEST(MouseClickDisplayInTheConsole, AClickAndADragInItsWindowsGiveThePointAndThe
     EXPECT_EQ(mouse.WidthAt(kClickX + 5, kTop + 5), 300);
     EXPECT_EQ(mouse.TitleAt(kClickX + 5, kTop + 5), "Clicks");
     if (const char* shot = std::getenv("QEV_MOUSE_DISPLAY_SHOT")) {
-        const std::string grab = std::string("ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i ") +
-                                 std::getenv("DISPLAY") + " -frames:v 1 " + shot;
-        EXPECT_EQ(std::system(grab.c_str()), 0);
+        EXPECT_EQ(tqc::RunProgram({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", "1024x768", "-i",
+                                   std::getenv("DISPLAY"), "-frames:v", "1", shot}),
+                  0);
     }
     EXPECT_EQ(client->Wait(), 0) << ReadAll(folder / "client.err");
     const std::string out = ReadAll(folder / "client.out");

@@ -21,6 +21,7 @@
 #include "catalogs/system/network/broker/broker_client.h"
 #include "catalogs/system/network/broker/broker_component.h"
 #include "catalogs/system/network/broker/broker_library.h"
+#include "common/files/programs.h"
 #include "catalogs/system/network/broker/testing/broker_inbox.h"
 #include "catalogs/system/network/broker/testing/broker_services.h"
 #include "qev/IScalarDatatypes.h"
@@ -38,7 +39,6 @@ using Qev::testing::RunningPatch;
 constexpr const char* kFunction = "semaine.data.action.selected.function";
 constexpr const char* kBehaviour = "semaine.data.action.selected.behaviour";
 
-using broker::testing::OutputOf;
 using broker::testing::OwnBroker;
 using broker::testing::PortOf;
 using broker::testing::Unique;
@@ -150,8 +150,9 @@ TEST_F(SemaineQevraCommunication, AnswersEachFmlMessageWithEmptyBmlCarryingItsPr
     const std::string file = "/tmp/qev_component_messages_" + std::to_string(::getpid()) + ".json";
     std::ofstream(file) << messages;
     const std::string output =
-        OutputOf("/usr/bin/python3 '" + std::string(QEV_COMPONENT_PEER) + "' " + std::to_string(PortOf(uri_)) + " " + kFunction + " " +
-                   kBehaviour + " 5 " + file);
+        tqc::RunProgramForOutput(
+            {"/usr/bin/python3", QEV_COMPONENT_PEER, std::to_string(PortOf(uri_)), kFunction, kBehaviour, "5", file})
+            .output;
     std::remove(file.c_str());
     std::vector<Fields> answers;
     std::size_t start = 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "catalogs/system/network/http/testing/raw_client.h"
+#include "common/files/programs.h"
 #include "kernel/objects/serialize_impl.h"
 #include "kernel/remote/wire/testing/free_port.h"
 #include "qev/IImage.h"
@@ -90,15 +91,7 @@ double MeanDifference(IImage& image, IImage& picture)
 
 std::string Curl(const std::string& url)
 {
-    std::string output;
-    FILE* pipe = ::popen(("curl --silent --max-time 10 " + url).c_str(), "r");
-    if (!pipe)
-        return output;
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-    ::pclose(pipe);
-    return output;
+    return tqc::RunProgramForOutput({"curl", "--silent", "--max-time", "10", url}).output;
 }
 
 // The HTTP reply's content, or empty.

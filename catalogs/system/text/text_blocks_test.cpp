@@ -17,6 +17,7 @@
 #include "common/drawing/color.h"
 #include "common/drawing/image_canvas.h"
 #include "common/drawing/text.h"
+#include "common/files/programs.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IDatatypeLayouts.h"
 #include "qev/IPoint2D.h"
@@ -485,10 +486,9 @@ TEST(TitleMachineConsole, APatchTitlesAMovieInsideTheTextsBoxAlone)
     const SIZE_2D_INT box{24, 14};
     tqc::testing::TestFolder folder;
     const std::string movie = folder / "grey.mkv";
-    const std::string command = std::string(QEV_FFMPEG_COMMAND) +
-                                " -hide_banner -nostdin -loglevel error -y -f lavfi -i "
-                                "\"color=c=0x808080:s=64x48:r=25:d=1\" -c:v ffv1 " + movie;
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(tqc::RunProgram({QEV_FFMPEG_COMMAND, "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi",
+                               "-i", "color=c=0x808080:s=64x48:r=25:d=1", "-c:v", "ffv1", movie}),
+              0);
     const std::string patchFile = folder / "title.qevx";
     {
         RunningPatch patch;

@@ -19,6 +19,7 @@
 #include "catalogs/system/network/broker/broker_library.h"
 #include "catalogs/system/network/broker/testing/broker_inbox.h"
 #include "catalogs/system/network/broker/testing/broker_services.h"
+#include "common/files/programs.h"
 
 namespace Qev::system::broker {
 namespace {
@@ -40,22 +41,17 @@ protected:
 class Peer {
 public:
     Peer(int port, const std::string& listen, const std::string& reply, int count)
+        : program_({"/usr/bin/python3", QEV_STOMP_PEER, std::to_string(port), listen, reply, std::to_string(count)},
+                   Piped())
     {
-        const std::string command = std::string("/usr/bin/python3 '") + QEV_STOMP_PEER + "' " + std::to_string(port) +
-                                    " '" + listen + "' '" + reply + "' " + std::to_string(count);
-        pipe_ = ::popen(command.c_str(), "r");
-    }
-    ~Peer()
-    {
-        if (pipe_ != nullptr) ::pclose(pipe_);
     }
     // The next line without its end; empty when the peer ended.
     std::string Line()
     {
-        if (pipe_ == nullptr) return "";
+        if (program_.Output() == nullptr) return "";
         std::string line;
         char chunk[4096];
-        while (std::fgets(chunk, sizeof chunk, pipe_) != nullptr) {
+        while (std::fgets(chunk, sizeof chunk, program_.Output()) != nullptr) {
             line += chunk;
             if (!line.empty() && line.back() == '\n') {
                 line.pop_back();
@@ -65,15 +61,16 @@ public:
         return line;
     }
     // Its exit status.
-    int Wait()
-    {
-        const int status = ::pclose(pipe_);
-        pipe_ = nullptr;
-        return status;
-    }
+    int Wait() { return program_.Wait(); }
 
 private:
-    FILE* pipe_ = nullptr;
+    static tqc::ProgramOptions Piped()
+    {
+        tqc::ProgramOptions options;
+        options.out = tqc::ProgramStream::kPipe;
+        return options;
+    }
+    tqc::ChildProgram program_;
 };
 
 // One map message per item type, with the item type's extreme values, and a

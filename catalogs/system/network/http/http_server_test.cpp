@@ -20,6 +20,7 @@
 
 #include "catalogs/system/network/http/server.h"
 #include "catalogs/system/network/http/testing/raw_client.h"
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 #include "kernel/remote/wire/testing/free_port.h"
 
@@ -478,17 +479,14 @@ TEST(HttpServerAccept, AFailedAcceptIsLoggedAndAcceptingStartsAgain)
 }
 
 // curl, an HTTP client of its own, reads what the server writes.
-std::string Curl(const std::string& arguments, int* status)
+std::string Curl(std::vector<std::string> arguments, int* status)
 {
-    std::string output;
-    FILE* pipe = ::popen(("curl --silent --show-error --max-time 10 " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return output;
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-    *status = ::pclose(pipe);
-    return output;
+    arguments.insert(arguments.begin(), {"curl", "--silent", "--show-error", "--max-time", "10"});
+    tqc::ProgramOptions together;
+    together.err = tqc::ProgramStream::kOut;
+    const tqc::ProgramRun run = tqc::RunProgramForOutput(std::move(arguments), together);
+    *status = run.status;
+    return run.output;
 }
 
 TEST_F(HttpServerTest, CurlReadsFramesFilesAndErrors)
@@ -497,15 +495,16 @@ TEST_F(HttpServerTest, CurlReadsFramesFilesAndErrors)
     (*running).set_frame(0, kFrame.data(), kFrame.size());
     const std::string base = "http://127.0.0.1:" + std::to_string(running.port());
     int status = -1;
-    EXPECT_EQ(Curl(base + "/0.jpg", &status), kFrame);
+    EXPECT_EQ(Curl({base + "/0.jpg"}, &status), kFrame);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(Curl("--write-out '%{http_code} %{content_type} %{size_download}' --output /dev/null " + base + "/0.jpg",
+    EXPECT_EQ(Curl({"--write-out", "%{http_code} %{content_type} %{size_download}", "--output", "/dev/null",
+                    base + "/0.jpg"},
                    &status),
               "200 image/jpeg " + std::to_string(kFrame.size()));
-    EXPECT_EQ(Curl("--write-out '%{http_code} %{content_type}' --output /dev/null " + base + "/1.jpg", &status),
+    EXPECT_EQ(Curl({"--write-out", "%{http_code} %{content_type}", "--output", "/dev/null", base + "/1.jpg"}, &status),
               "400 text/html");
-    EXPECT_EQ(Curl("--write-out '%{http_code}' --output /dev/null " + base + "/nothing.png", &status), "404");
-    EXPECT_EQ(Curl(base + "/", &status), "<p>index</p>");
+    EXPECT_EQ(Curl({"--write-out", "%{http_code}", "--output", "/dev/null", base + "/nothing.png"}, &status), "404");
+    EXPECT_EQ(Curl({base + "/"}, &status), "<p>index</p>");
 }
 
 }  // namespace http_server_test

@@ -590,12 +590,12 @@ TEST(TcpClient, AServerThatNeverAnswersTimesOutAfterFiveSeconds)
     Qev::testing::Services();
     const std::string skipped = Qev::testing::RunIsolated([] {
         using Qev::testing::Run;
-        ASSERT_TRUE(Run("ip link set lo up && ip link add qev0 type veth peer name qev1 && "
-                        "ip addr add 10.213.7.1/24 dev qev0 && ip link set qev0 up && ip link set qev1 up && "
-                        "ip neigh add 10.213.7.2 lladdr 02:00:00:00:07:02 dev qev0 nud permanent"));
+        ASSERT_TRUE(Run({"ip link set lo up", "ip link add qev0 type veth peer name qev1",
+                         "ip addr add 10.213.7.1/24 dev qev0", "ip link set qev0 up", "ip link set qev1 up",
+                         "ip neigh add 10.213.7.2 lladdr 02:00:00:00:07:02 dev qev0 nud permanent"}));
         // Where the kernel has no loss discipline the far end's missing
         // address loses the packets alone.
-        Run("tc qdisc add dev qev0 root netem loss 100%");
+        Run({"tc qdisc add dev qev0 root netem loss 100%"});
         TcpClient client(4000, false, "10.213.7.2");
         ASSERT_TRUE(client.block.Start());
         const auto start = std::chrono::steady_clock::now();
@@ -732,9 +732,8 @@ public:
     BroadcastCapture()
     {
         using Qev::testing::Run;
-        ready = Run("ip link set lo up && ip link add qev0 type veth peer name qev1 && "
-                    "ip addr add 10.213.8.1/24 dev qev0 && ip link set qev0 up && ip link set qev1 up && "
-                    "ip route add default dev qev0");
+        ready = Run({"ip link set lo up", "ip link add qev0 type veth peer name qev1", "ip addr add 10.213.8.1/24 dev qev0",
+                     "ip link set qev0 up", "ip link set qev1 up", "ip route add default dev qev0"});
         m_socket = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IP));
         sockaddr_ll link{};
         link.sll_family = AF_PACKET;

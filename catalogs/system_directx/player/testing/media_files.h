@@ -6,23 +6,22 @@
 #include <fstream>
 #include <string>
 
+#include "common/files/programs.h"
 #include "common/files/test_folder.h"
 
 namespace Qev::directx::testing {
 
-inline bool MakeTone(const std::string& path, const std::string& codec)
+inline bool MakeTone(const std::string& path, const char* codec)
 {
-    const std::string command = std::string(QEV_FFMPEG) +
-                                " -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=1:sample_rate=44100"
-                                " -ac 2 " + codec + " '" + path + "'";
-    return std::system(command.c_str()) == 0;
+    return tqc::RunProgram({QEV_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                            "sine=frequency=440:duration=1:sample_rate=44100", "-ac", "2", "-c:a", codec, path}) == 0;
 }
 
 struct ToneFiles {
     explicit ToneFiles(const tqc::testing::TestFolder& folder)
         : wav(folder / "tone.wav"), mp3(folder / "tone.mp3"), ogg(folder / "tone.ogg"), text(folder / "text.wav")
     {
-        made = MakeTone(wav, "-c:a pcm_s16le") && MakeTone(mp3, "-c:a libmp3lame") && MakeTone(ogg, "-c:a libvorbis");
+        made = MakeTone(wav, "pcm_s16le") && MakeTone(mp3, "libmp3lame") && MakeTone(ogg, "libvorbis");
         std::ofstream(text) << "This is no sound file.\n";
     }
     std::string wav, mp3, ogg, text;

@@ -7,9 +7,11 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "common/files/programs.h"
 
 namespace Qev::remote::testing {
 
@@ -20,27 +22,28 @@ public:
           m_peer("qv" + std::to_string(::getpid() % 100000) + "b"),
           m_subnet("10.213." + std::to_string(::getpid() % 250) + ".")
     {
-        const std::vector<std::string> steps{
-            "ip netns add " + m_name,
-            "ip link add " + m_host + " type veth peer name " + m_peer,
-            "ip link set " + m_peer + " netns " + m_name,
-            "ip addr add " + HostAddress() + "/30 dev " + m_host,
-            "ip link set " + m_host + " up",
-            "ip netns exec " + m_name + " ip addr add " + PeerAddress() + "/30 dev " + m_peer,
-            "ip netns exec " + m_name + " ip link set " + m_peer + " up",
-            "ip netns exec " + m_name + " ip link set lo up",
+        const std::vector<std::vector<std::string>> steps{
+            {"ip", "netns", "add", m_name},
+            {"ip", "link", "add", m_host, "type", "veth", "peer", "name", m_peer},
+            {"ip", "link", "set", m_peer, "netns", m_name},
+            {"ip", "addr", "add", HostAddress() + "/30", "dev", m_host},
+            {"ip", "link", "set", m_host, "up"},
+            {"ip", "netns", "exec", m_name, "ip", "addr", "add", PeerAddress() + "/30", "dev", m_peer},
+            {"ip", "netns", "exec", m_name, "ip", "link", "set", m_peer, "up"},
+            {"ip", "netns", "exec", m_name, "ip", "link", "set", "lo", "up"},
         };
-        for (const std::string& step : steps) {
-            if (std::system((step + " >/dev/null 2>&1").c_str()) != 0) {
-                m_failure = step;
+        for (const std::vector<std::string>& step : steps) {
+            if (Quietly(step) != 0) {
+                for (const std::string& word : step)
+                    m_failure += (m_failure.empty() ? "" : " ") + word;
                 return;
             }
         }
     }
     ~NetworkNamespace()
     {
-        std::system(("ip netns del " + m_name + " >/dev/null 2>&1").c_str());
-        std::system(("ip link del " + m_host + " >/dev/null 2>&1").c_str());
+        Quietly({"ip", "netns", "del", m_name});
+        Quietly({"ip", "link", "del", m_host});
     }
     NetworkNamespace(const NetworkNamespace&) = delete;
     NetworkNamespace& operator=(const NetworkNamespace&) = delete;
@@ -87,6 +90,12 @@ public:
     };
 
 private:
+    static int Quietly(std::vector<std::string> arguments)
+    {
+        tqc::ProgramOptions quiet;
+        quiet.out = quiet.err = tqc::ProgramStream::kDiscard;
+        return tqc::RunProgram(std::move(arguments), quiet);
+    }
     std::string m_name, m_host, m_peer, m_subnet, m_failure;
 };
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalogs/system/network/broker/broker_library.h"
+#include "common/files/programs.h"
 
 namespace Qev::system::broker::testing {
 
@@ -54,17 +55,6 @@ inline bool Within30s(const std::function<bool()>& condition)
     return true;
 }
 
-// The standard output of a shell command line.
-inline std::string OutputOf(const std::string& line)
-{
-    std::string output;
-    if (FILE* pipe = ::popen(line.c_str(), "r")) {
-        char buffer[1024];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-        ::pclose(pipe);
-    }
-    return output;
-}
 
 // Each case holds the broker library, like a block between Init and Done.
 class RealBrokerTest : public ::testing::Test {
@@ -109,7 +99,9 @@ public:
 private:
     std::string Run(const char* command)
     {
-        return OutputOf(std::string(QEV_BROKER_SCRIPT) + " " + command + " " + folder_ + " 2>/dev/null");
+        tqc::ProgramOptions quiet;
+        quiet.err = tqc::ProgramStream::kDiscard;
+        return tqc::RunProgramForOutput({QEV_BROKER_SCRIPT, command, folder_}, quiet).output;
     }
     std::string folder_;
     std::string uri_;

@@ -8,11 +8,16 @@
 #include <sched.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "common/files/programs.h"
 
 namespace Qev::testing {
 
@@ -31,8 +36,22 @@ inline std::string RunIsolated(const std::function<void()>& body)
     return reason;
 }
 
-// Runs the shell command (from the calling thread, so in its namespace);
-// whether it succeeded.
-inline bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+// Runs the commands one after the other, while each succeeds (from the
+// calling thread, so in its namespace); whether all did. Each is a fixed text
+// of the test's own, its words separated by blanks: no shell reads it.
+inline bool Run(std::initializer_list<const char*> commands)
+{
+    tqc::ProgramOptions quiet;
+    quiet.out = quiet.err = tqc::ProgramStream::kDiscard;
+    for (const char* command : commands) {
+        std::vector<std::string> words;
+        std::istringstream text(command);
+        for (std::string word; text >> word;)
+            words.push_back(word);
+        if (tqc::RunProgram(std::move(words), quiet) != 0)
+            return false;
+    }
+    return true;
+}
 
 }  // namespace Qev::testing
