@@ -44,6 +44,9 @@ REVIEWED_FILES = {
 CALL = re.compile(r"(?<![\w.>])(?:std::|::)?(system|popen|RunShellCommand)\s*\(")
 SHELL_SCRIPT = re.compile(r'"(?:/bin/)?(?:ba)?sh"\s*,\s*"-c"\s*,')
 STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
+# A name given a string literal once and for all ("const char* const script = "...";").
+LITERAL_NAME = re.compile(r'\b(?:constexpr\s+)?(?:const\s+)?char\s*(?:const\s*)?\*\s*(?:const\s+)?(\w+)\s*=\s*'
+                          r'((?:"(?:[^"\\\n]|\\.)*"\s*)+);')
 
 
 def tracked_sources(root):
@@ -113,8 +116,11 @@ def argument_at(text, start, closing=")"):
     return text[start:]
 
 
-def is_literal(argument):
-    """Only string literals, written side by side (std::string of them too)."""
+def is_literal(argument, literal_names=()):
+    """Only string literals, written side by side (std::string of them too), or
+    a name the file gives a literal."""
+    if argument.strip() in literal_names:
+        return True
     argument = re.sub(r"^\s*std::string\s*\((.*)\)\s*$", r"\1", argument, flags=re.S)
     rest = STRING.sub("", argument).strip()
     return bool(STRING.search(argument)) and rest == ""
@@ -128,15 +134,16 @@ def findings(root, name):
     if not CALL.search(text) and not SHELL_SCRIPT.search(text):
         return
     text = without_comments(text)
+    literal_names = {match.group(1) for match in LITERAL_NAME.finditer(text)}
     line_of = lambda at: text.count("\n", 0, at) + 1
     for call in CALL.finditer(text):
         argument = argument_at(text, call.end())
-        if not is_literal(argument):
+        if not is_literal(argument, literal_names):
             yield (f"{name}:{line_of(call.start())}: {call.group(1)}() of a command built from texts: "
                    f"{' '.join(argument.split())}")
     for script in SHELL_SCRIPT.finditer(text):
         argument = " ".join(argument_at(text, script.end()).split())
-        if not is_literal(argument) and (name, argument) not in REVIEWED_SCRIPTS:
+        if not is_literal(argument, literal_names) and (name, argument) not in REVIEWED_SCRIPTS:
             yield f"{name}:{line_of(script.start())}: a shell script built from texts: {argument}"
 
 
