@@ -9,6 +9,7 @@
 // the console and QevQuery start the catalog without mapping the XML part or
 // the XML library.
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -87,8 +88,11 @@ TEST(LegacyRefusedComponents, CrashingLibrariesAreRefusedNamedAndNeverLoadedInto
     }
     EXPECT_THAT(runs.TakeLoads(), ::testing::IsEmpty()) << example.out << query.out;
 
-    const std::string changed = runs / "components/crash_on_load.so";
-    fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(5));
+    // A library changed (a byte added past its end) is scanned again, alone;
+    // a time set on one is no change.
+    const std::string touched = runs / "components/crash_on_call.so";
+    fs::last_write_time(touched, fs::last_write_time(touched) + std::chrono::seconds(5));
+    std::ofstream(runs / "components/crash_on_load.so", std::ios::binary | std::ios::app) << '\0';
     const PluginScanRuns::Run again = runs.Console(demo);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"crash_on_load.so"});
