@@ -172,7 +172,7 @@ void* Nothing(void*) { return nullptr; }
     std::exit(code);
 }
 
-TEST(JackMidiCycles, ClientsOpenedAndClosedThroughTheLayerWhileThreadsAreMadeNeverHang)
+TEST(JackClientOpening, ClientsOfTheLayerOpenedAndClosedByFreshProcessesThatMakeThreadsNeverHang)
 {
     if (MachineMidiApi() != RtMidi::UNIX_JACK)
         GTEST_SKIP() << "MIDI through the ALSA sequencer here";
