@@ -23,6 +23,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/services.sh"
 
 phases=()
+# The cases of each test phase that failed and passed when run again, and
+# whether a test phase ran.
+failed_once_lines=() tests_ran=0
 # phase <name> <command...>: runs a phase and records its time.
 phase() {
   local name=$1 start=$SECONDS status=0
@@ -61,6 +64,12 @@ report() {
   if ((${#phases[@]})); then
     echo "== phases ($(nproc) cores)"
     printf '%s\n' "${phases[@]}"
+  fi
+  if ((${#failed_once_lines[@]})); then
+    echo "== cases that failed once (each a fault to mend, as one that fails twice)"
+    printf '%s\n' "${failed_once_lines[@]}"
+  elif ((tests_ran)); then
+    echo "== cases that failed once: none"
   fi
   exit $status
 }
@@ -139,7 +148,8 @@ asan_jobs() { jobs_by_memory "${QEV_ASAN_TEST_MIB:-1024}"; }
 build_jobs() { jobs_by_memory "${QEV_BUILD_JOB_MIB:-1536}"; }
 
 run_tests() {
-  local dir=$1 test_jobs=$2 services
+  local dir=$1 test_jobs=$2 mode=$3 services
+  tests_ran=1
   mapfile -t services < <(qev_services_of_tests "$dir")
   if ((${#services[@]})); then
     qev_services_start "${services[@]}" || { echo "test.sh: a service the tests need did not start" >&2; return 1; }
@@ -156,7 +166,7 @@ run_tests() {
   # The tests' temporary files go to a folder of this run's own, removed at its
   # end: a test ended by a crash or its timeout leaves its folder behind, and a
   # few keep one for their process's life (the plug-ins they load from it).
-  local status=0 tmp failed_once=0 failed
+  local status=0 tmp failed_once=0 failed first still once count
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/qev-tests.XXXXXX")
   # ctest in this run's environment, with the options given.
   ctest_in_run() {
@@ -168,13 +178,24 @@ run_tests() {
   # The cases that failed run once more, alone: a case that passes then is
   # named as one that failed once (its first output, stacks of a time-out
   # included, is above), and the phase passes; one that fails again fails it.
+  # A case that fails once is a fault as one that fails twice: the summary
+  # counts and names them (failed_once_lines, shown by report).
   if ((status != 0)) && [[ -f $dir/Testing/Temporary/LastTestsFailed.log ]]; then
-    failed=$(cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
+    first=$(cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log")
+    failed=$(tr '\n' ' ' <<<"$first")
     echo "test.sh: these failed and run once more, one at a time: $failed"
+    still=
     if ctest_in_run --rerun-failed; then
       echo "test.sh: FAILED ONCE, PASSED WHEN RUN AGAIN: $failed"
       status=0
+    elif [[ -f $dir/Testing/Temporary/LastTestsFailed.log ]]; then
+      still=$(cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log")
+    fi
+    once=$(comm -23 <(sort <<<"$first") <(sort <<<"$still") | grep -v '^$' || true)
+    count=$(grep -c . <<<"$once" || true)
+    if ((count > 0)); then
       failed_once=1
+      failed_once_lines+=("$(printf '%-28s %5d: %s' "$mode: failed once" "$count" "$(tr '\n' ' ' <<<"$once")")")
     fi
   fi
   rm -rf "$tmp"
@@ -244,7 +265,7 @@ test_step() {
   dir=$(build_dir "$mode")
   [[ $mode == normal ]] && test_jobs=$jobs || test_jobs=$(asan_jobs)
   echo "== $mode tests (ctest -j $test_jobs)"
-  phase "$mode: tests (-j $test_jobs)" run_tests "$dir" "$test_jobs"
+  phase "$mode: tests (-j $test_jobs)" run_tests "$dir" "$test_jobs" "$mode"
 }
 fuzz_step() {
   echo "== fuzz targets (${fuzz_seconds} s each, all at once)"

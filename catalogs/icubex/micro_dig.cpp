@@ -277,6 +277,7 @@ void CmicroDig::OnBytes(const std::uint8_t* bytes, std::size_t count)
     std::size_t done = 0;
     while (done < count) {
         if (m_stopFlag.load()) {
+            m_resetAcks.Push(bytes + done, count - done);
             m_parser.Clear();
             return;
         }
@@ -316,7 +317,11 @@ void CmicroDig::OnReaderEnded(bool stopped)
 
 void CmicroDig::OnStatus(std::uint8_t status) { NotifyInfo("MICRO_DIG: Status %02X returned\n", status); }
 void CmicroDig::OnBattery(std::uint8_t level) { NotifyInfo("MICRO_DIG: Battery level %d,\n", level); }
-void CmicroDig::OnResetAck() { NotifyInfo("MICRO_DIG: Received RESET_ACK\n"); }
+void CmicroDig::OnResetAck()
+{
+    m_resetAcks.Note();
+    NotifyInfo("MICRO_DIG: Received RESET_ACK\n");
+}
 
 // ---- Parameter handlers -------------------------------------------------------
 
@@ -396,11 +401,19 @@ void CmicroDig::HandleStart()
         NotifyInfo("MICRO_DIG: Cannot start in disonnected state!\n");
         return;
     }
+    // The stream from before this start (a stream still on, the ends of one
+    // that a stop turned off channel by channel) is dropped up to the
+    // device's acknowledgement of the reset: what follows it is the new
+    // stream's, with every channel's setting known. A device that does not
+    // acknowledge in time is taken as it comes, as before.
+    m_stopFlag = true;
     EmptyRings();
     m_parser.SetFrameBudget(m_channels.CountFrameBytes());
+    const std::uint64_t acknowledged = m_resetAcks.Count();
     if (!SendCommands({SetUpMessage(), {kSystemReset}}))
         return;
     Pause(kResetMs);
+    m_resetAcks.WaitPast(acknowledged, kResetMs);
     const std::int32_t bitmap = m_bitmap ? m_bitmap->GetValue() : 0;
     m_channels.EnableFromBitmap(bitmap);
     m_channels.high.fill(true);

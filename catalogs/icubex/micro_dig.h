@@ -109,6 +109,7 @@ private:
     CMicroDigLink m_link;
     std::string m_portName;
     MicroDigParser m_parser;
+    ResetAckWatch m_resetAcks;
     FrameRing m_frames;
     std::array<Frame, kFramesPerActivation> m_staging{};
 };

@@ -413,6 +413,48 @@ TEST_F(MicroDigBlock, StartAndStopWhileStreamingNeverMixFrames)
     EXPECT_EQ(broken.load(), 0);
 }
 
+// A start after a stop on a device slow to take what it is sent (it handles
+// it 1.5 s after it came, past the start's pause): the stop's stream-off
+// messages, channel by channel, and the old stream reach the block after it
+// set the new channels (0 and 5). What came before the device acknowledged
+// the start's reset is dropped, so every frame handed on is of the new
+// stream: channel 5 is channel 0 plus 500.
+TEST_F(MicroDigBlock, AStartTakesOnlyTheStreamThatFollowsItsResetFromASlowDevice)
+{
+    Connect();
+    m_block.SetInt("BITMAP", 255);
+    SetInterval(1);
+    Fire("START", 110);
+    ASSERT_TRUE(ExecuteUntil([&] { return m_block.Renewed("output0"); }));
+    m_device.SetLag(1500);
+    Fire("STOP", 48);
+    m_block.SetInt("BITMAP", 0x21);
+    std::atomic<bool> done{false};
+    std::atomic<int> handed{0};
+    std::atomic<int> broken{0};
+    std::thread engine([&] {
+        while (!done) {
+            m_block.Execute();
+            if (m_block.Renewed("output0")) {
+                ++handed;
+                const std::vector<double> zero = Column("output0");
+                const std::vector<double> five = Column("output5");
+                for (std::size_t r = 0; r < 16; ++r)
+                    if (five[r] != static_cast<double>((static_cast<int>(zero[r]) + 500) % 1024))
+                        ++broken;
+            }
+        }
+    });
+    Fire("START", 110);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (handed.load() < 3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    done = true;
+    engine.join();
+    EXPECT_GE(handed.load(), 3);
+    EXPECT_EQ(broken.load(), 0);
+}
+
 // ---- What CONNECT tells ----------------------------------------------------------
 
 bool IsValidUtf8(const std::string& text) { return tqc::ValidUtf8Length(text.data(), text.size()) == text.size(); }

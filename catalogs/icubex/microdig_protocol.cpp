@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,6 +175,51 @@ bool FrameRing::Take(Frame* out, std::size_t count)
 }
 
 void FrameRing::DropWaiting() { m_read.store(m_write.load(std::memory_order_acquire), std::memory_order_release); }
+
+// ---- Reset acknowledgements -------------------------------------------------------
+
+void ResetAckWatch::Push(const std::uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t byte = bytes[i];
+        if (byte == kSysExStart) {
+            m_matched = 1;
+            continue;
+        }
+        switch (m_matched) {
+        case 1: m_matched = byte == kManufacturer ? 2 : 0; break;
+        case 2: m_matched = byte < 0x80 ? 3 : 0; break;  // any device id
+        case 3: m_matched = byte == kResetAckCommand ? 4 : 0; break;
+        case 4:
+            m_matched = 0;
+            if (byte == kSysExEnd)
+                Note();
+            break;
+        default: break;
+        }
+    }
+}
+
+void ResetAckWatch::Note()
+{
+    {
+        const std::lock_guard guard(m_lock);
+        ++m_count;
+    }
+    m_counted.notify_all();
+}
+
+std::uint64_t ResetAckWatch::Count() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_count;
+}
+
+bool ResetAckWatch::WaitPast(std::uint64_t seen, int milliseconds) const
+{
+    std::unique_lock guard(m_lock);
+    return m_counted.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return m_count > seen; });
+}
 
 // ---- Parser -------------------------------------------------------------------
 

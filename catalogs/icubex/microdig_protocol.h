@@ -18,8 +18,10 @@
 // frame; both count what they dropped.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -166,6 +168,29 @@ private:
     std::atomic<std::uint64_t> m_read{0};
     std::atomic<std::uint64_t> m_floor{0};  // frames below it were discarded by the producer
     std::atomic<std::uint64_t> m_lost{0};
+};
+
+// The device's reset acknowledgements (F0 7D <device id> 23 F7) counted as
+// they come, also in bytes that are not parsed (a stopped stream's): what the
+// device sent before it acknowledged a reset came before the reset, so a
+// start waits for the acknowledgement of its reset before it takes the
+// stream again. One thread pushes bytes and notes parsed acknowledgements;
+// any thread counts them and waits.
+class ResetAckWatch {
+public:
+    // Bytes that are not parsed; an acknowledgement across two pushes counts.
+    void Push(const std::uint8_t* bytes, std::size_t count);
+    // An acknowledgement that the parser found.
+    void Note();
+    std::uint64_t Count() const;
+    // Whether the count passes `seen` within the time.
+    bool WaitPast(std::uint64_t seen, int milliseconds) const;
+
+private:
+    int m_matched = 0;  // bytes of an acknowledgement matched so far
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_counted;
+    std::uint64_t m_count = 0;
 };
 
 // What a parsed message other than data tells.

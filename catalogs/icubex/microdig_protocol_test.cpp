@@ -234,4 +234,26 @@ TEST(FrameRing, DiscardedAndDroppedFramesNoLongerWait)
     EXPECT_FALSE(ring.Take(&out, 1));
 }
 
+// The acknowledgements in a stream that is not parsed, split at every byte
+// boundary: any device id counts, other commands, data messages (whose bytes
+// may hold 0x23) and a torn acknowledgement do not.
+TEST(ResetAckWatch, CountsTheAcknowledgementsOfAStreamSplitAnywhere)
+{
+    const Bytes stream = {0xF0, 0x7D, 0x00, 0x00, 0x23, 0x23, 0xF7,  // data
+                          0xF0, 0x7D, 0x05, 0x23, 0xF7,              // an acknowledgement, device 5
+                          0xF0, 0x7D, 0x00, 0x25, 0x0A, 0xF7,        // status
+                          0xF0, 0x7D, 0x00, 0x23,                    // torn...
+                          0xF0, 0x7D, 0x00, 0x23, 0xF7};             // ...then whole
+    for (std::size_t split = 0; split <= stream.size(); ++split) {
+        ResetAckWatch watch;
+        watch.Push(stream.data(), split);
+        watch.Push(stream.data() + split, stream.size() - split);
+        EXPECT_EQ(watch.Count(), 2u) << split;
+    }
+    ResetAckWatch watch;
+    watch.Note();
+    EXPECT_TRUE(watch.WaitPast(0, 0));
+    EXPECT_FALSE(watch.WaitPast(1, 10));
+}
+
 }  // namespace microdig_protocol_test

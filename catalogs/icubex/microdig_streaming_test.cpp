@@ -1,9 +1,13 @@
 // The threads of the block as they meet while the simulated microDig streams
 // at 1 kHz: the link's reader pushing messages into the parser and the frame
 // ring (dropping input while stopped), a consumer taking 16 frames at a time,
-// and a control thread starting and stopping (rings emptied on the reader's
-// thread). Every frame taken is one message whole: channel 5 is channel 0
-// plus 500 in the simulator's ramp. Also run under ThreadSanitizer.
+// and a control thread starting and stopping as the block does (rings
+// emptied on the reader's thread; a start takes the stream again only once
+// the reader has seen the device acknowledge the start's reset: the device
+// handles what it is sent in its own time, and a stop's stream-off messages,
+// channel by channel, leave data messages of fewer channels before it).
+// Every frame taken is one message whole of every channel: channel 5 is
+// channel 0 plus 500 in the simulator's ramp. Also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,6 +30,7 @@ public:
         std::size_t done = 0;
         while (done < count) {
             if (stopped.load()) {
+                acks.Push(bytes + done, count - done);
                 parser.Clear();
                 return;
             }
@@ -40,9 +45,10 @@ public:
     void OnReaderEnded(bool) override {}
     void OnStatus(std::uint8_t) override {}
     void OnBattery(std::uint8_t) override {}
-    void OnResetAck() override {}
+    void OnResetAck() override { acks.Note(); }
 
     MicroDigParser parser;
+    ResetAckWatch acks;
     FrameRing frames;
     std::atomic<bool> stopped{false};
 };
@@ -76,6 +82,12 @@ TEST(MicroDigStreaming, StartAndStopWhileStreamingNeverMixFrames)
         }
     });
     for (int round = 0; round < 4; ++round) {
+        const std::uint64_t acknowledged = receiver.acks.Count();
+        Send(link, {kSystemReset});
+        if (!receiver.acks.WaitPast(acknowledged, 20000)) {
+            ADD_FAILURE() << "round " << round << ": the device did not acknowledge the reset";
+            break;
+        }
         link.RunReset();
         Send(link, IntervalMessage(1));
         for (int c = 0; c < kChannelCount; ++c) {

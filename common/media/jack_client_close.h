@@ -15,12 +15,13 @@
 //
 // So a client is deactivated first, and its notification thread is ended
 // before the close, where it waits for the next notification with nothing
-// left to read (1 s at most; then the close cancels it as JACK does). The
-// thread itself tells whether it waits there: a signal stops it, and its
-// handler ends the thread only where it stands at its read of the
-// notification socket, where it holds no lock; news that comes first is read
-// and handled whole, and the thread is asked again. Until then it answers
-// the server as before. Libraries that close their own JACK clients
+// left to read (1 s at most; then the close ends it as every thread that
+// libjack cancels is ended, jack_threads.h: inside the close, JACK holds the
+// lock that a busy notification may wait for). The thread itself tells
+// whether it waits there: a signal stops it, and its handler ends the thread
+// only where it stands at its read of the notification socket, where it
+// holds no lock; news that comes first is read and handled whole, and the
+// thread is asked again. Until then it answers the server as before. Libraries that close their own JACK clients
 // (PortAudio, RtMidi) close them through CloseJackClient
 // (common/system/library_import.h).
 //

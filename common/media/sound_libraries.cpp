@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/media/jack_client_close.h"
+#include "common/media/jack_threads.h"
 #include "common/system/library_import.h"
 
 namespace Qev::media {
@@ -37,6 +38,7 @@ std::string PortAudioJackClient()
 
 jack_client_t* OpenJackClient(const char* name)
 {
+    GuardJackThreads();
     const JackClientOpening opening(name);
     jack_client_t* client = jack_client_open(name, JackNoStartServer, nullptr);
     CloseAtExit(client);
@@ -56,6 +58,7 @@ void QuietSoundLibraries()
 PaError StartPortAudio()
 {
     QuietSoundLibraries();
+    GuardJackThreads();
     const std::lock_guard guard(g_portAudioLock);
     // Only the first start opens PortAudio's JACK client; a later one counts.
     std::optional<JackClientOpening> opening;

@@ -8,15 +8,18 @@
 // start, and ends when every stream is off.
 // The values are a ramp: sample n of channel c is (n + 100 c) mod 1024.
 // A reset or all streams off ends the streaming; the sample count goes on.
+// A lag makes it handle what it receives that much later (a slow device).
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -76,6 +79,8 @@ public:
         }
         return true;
     }
+    // From now on what comes is handled `milliseconds` after it came.
+    void SetLag(int milliseconds) { m_lag = milliseconds; }
     std::uint64_t MessagesSent() const { return m_sent.load(); }
     bool Streaming() const { return m_streaming.load(); }
     // The first sample number of the current stream.
@@ -135,30 +140,45 @@ private:
                         .count());
                 wait = wait < 0 ? 0 : (wait > 5 ? 5 : wait);
             }
+            if (!m_lagging.empty()) {
+                const auto due = m_lagging.front().first - std::chrono::steady_clock::now();
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due).count();
+                wait = static_cast<int>(std::clamp<long long>(left, 0, wait));
+            }
             pollfd item{m_pty.Master(), POLLIN, 0};
-            if (::poll(&item, 1, wait) <= 0 || !(item.revents & POLLIN))
-                continue;
+            const bool readable = ::poll(&item, 1, wait) > 0 && (item.revents & POLLIN);
             std::uint8_t buffer[512];
-            const ssize_t got = ::read(m_pty.Master(), buffer, sizeof buffer);
-            if (got <= 0)
-                continue;
-            {
+            const ssize_t got = readable ? ::read(m_pty.Master(), buffer, sizeof buffer) : 0;
+            if (got > 0) {
                 std::lock_guard guard(m_lock);
                 m_received.insert(m_received.end(), buffer, buffer + got);
+                m_lagging.emplace_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_lag.load()),
+                                       std::vector<std::uint8_t>(buffer, buffer + got));
             }
-            for (ssize_t i = 0; i < got; ++i) {
-                const std::uint8_t byte = buffer[i];
-                if (byte == 0xFF && message.empty()) {
-                    Reset();
-                    continue;
-                }
-                if (byte == 0xF0)
-                    message.clear();
-                message.push_back(byte);
-                if (byte == 0xF7) {
-                    Handle(message, next);
-                    message.clear();
-                }
+            while (!m_lagging.empty() && m_lagging.front().first <= std::chrono::steady_clock::now()) {
+                const std::vector<std::uint8_t> bytes = std::move(m_lagging.front().second);
+                m_lagging.pop_front();
+                HandleBytes(bytes, message, next);
+            }
+        }
+    }
+
+    // The bytes that came, in order: the system reset between messages,
+    // the messages at their ends.
+    void HandleBytes(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& message,
+                     std::chrono::steady_clock::time_point& next)
+    {
+        for (const std::uint8_t byte : bytes) {
+            if (byte == 0xFF && message.empty()) {
+                Reset();
+                continue;
+            }
+            if (byte == 0xF0)
+                message.clear();
+            message.push_back(byte);
+            if (byte == 0xF7) {
+                HandleMessage(message, next);
+                message.clear();
             }
         }
     }
@@ -170,7 +190,7 @@ private:
         Drop(std::string("\xF0\x7D\x00\x23\xF7", 5));
     }
 
-    void Handle(const std::vector<std::uint8_t>& message, std::chrono::steady_clock::time_point& next)
+    void HandleMessage(const std::vector<std::uint8_t>& message, std::chrono::steady_clock::time_point& next)
     {
         if (message.size() < 5 || message[0] != 0xF0 || message[1] != 0x7D)
             return;
@@ -252,6 +272,8 @@ private:
     std::atomic<std::uint64_t> m_firstOfStream{0};
     std::atomic<bool> m_streaming{false};
     std::atomic<std::uint64_t> m_sent{0};
+    std::atomic<int> m_lag{0};
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::vector<std::uint8_t>>> m_lagging;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;  // last: starts once the members are made
 };

@@ -2,13 +2,18 @@
 // a JACK server of its own (the dummy driver). JACK makes a new client's
 // handshake socket at a path named after the client alone, so clients of one
 // name opened at the same moment by two processes take each other's socket
-// unless the openings wait for each other. Skips where the ALSA sequencer is
-// used, or no JACK server can be started.
+// unless the openings wait for each other. The layer's clients opened and
+// closed by many fresh processes while they make threads, on the services'
+// JACK server. Skips where the ALSA sequencer is used, or no JACK server can
+// be started.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -107,6 +112,125 @@ TEST(JackClientOpening, ClientsOfOneNameOpenedAtOnceByFourProcessesOnServersOfTh
         GTEST_SKIP() << why;
     }
     EXPECT_EQ(codes, std::vector<int>(kProcesses, 0)) << "1: a client of the process did not open; -1: it hung";
+}
+
+// The clients of the layer opened and closed by fresh processes (forked
+// before this one uses JACK), while four threads of each make threads
+// without end: each process's first JACK thread to end was once cancelled
+// by JACK's close in the middle of its exit, where the C library loads its
+// unwinder inside the dynamic linker, and every later thread creation of the
+// process (the next client's opening among them) waited for ever. On the
+// services' JACK server; QEV_JACK_MIDI_CYCLES sets the openings in all (an
+// input or an output client each, two per process).
+constexpr int kDefaultCycles = 120;
+constexpr int kCyclesPerProcess = 2;
+constexpr int kProcessesAtOnce = 4;
+constexpr int kThreadMakers = 4;
+constexpr auto kMostCycle = std::chrono::seconds(20);
+
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What a child is at, for the parent: the start of its current opening.
+struct Beat {
+    std::atomic<long long> since{0};
+    std::atomic<int> cycles{0};
+};
+
+void* Nothing(void*) { return nullptr; }
+
+[[noreturn]] void OpenAndCloseWhileThreadsAreMade(Beat& beat, int first)
+{
+    std::atomic<bool> done{false};
+    std::vector<std::thread> makers;
+    for (int m = 0; m < kThreadMakers; ++m)
+        makers.emplace_back([&done] {
+            while (!done) {
+                pthread_t thread{};
+                if (::pthread_create(&thread, nullptr, &Nothing, nullptr) == 0)
+                    ::pthread_join(thread, nullptr);
+            }
+        });
+    int code = 0;
+    for (int i = 0; i < kCyclesPerProcess && code == 0; ++i) {
+        beat.since = NowMs();
+        std::string error;
+        const bool opened = (first + i) % 2 ? MakeMidiOutClient("cycles test", error) != nullptr
+                                            : MakeMidiInClient("cycles test", error) != nullptr;
+        if (!opened)
+            code = error.find("not running") != std::string::npos ? kNoServer : 1;
+        if (!opened && code == 1)
+            std::cerr << "process " << ::getpid() << ": " << error << "\n";
+        ++beat.cycles;
+    }
+    done = true;
+    for (std::thread& maker : makers)
+        maker.join();
+    std::exit(code);
+}
+
+TEST(JackClientOpening, ClientsOfTheLayerOpenedAndClosedByFreshProcessesThatMakeThreadsNeverHang)
+{
+    if (MachineMidiApi() != RtMidi::UNIX_JACK)
+        GTEST_SKIP() << "MIDI through the ALSA sequencer here";
+    const char* asked = std::getenv("QEV_JACK_MIDI_CYCLES");
+    const int cycles = asked && std::atoi(asked) > 0 ? std::atoi(asked) : kDefaultCycles;
+    const int processes = (cycles + kCyclesPerProcess - 1) / kCyclesPerProcess;
+    void* shared = ::mmap(nullptr, sizeof(Beat) * kProcessesAtOnce, PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* beats = new (shared) Beat[kProcessesAtOnce];
+    std::vector<pid_t> slots(kProcessesAtOnce, 0);
+    std::vector<std::string> faults;
+    int started = 0, ended = 0, noServer = 0, opened = 0;
+    const auto most = std::chrono::duration_cast<std::chrono::milliseconds>(kMostCycle).count();
+    while (ended < processes) {
+        for (int slot = 0; slot < kProcessesAtOnce; ++slot) {
+            if (slots[slot] == 0 && started < processes) {
+                beats[slot].since = NowMs();
+                beats[slot].cycles = 0;
+                const pid_t pid = ::fork();
+                ASSERT_GE(pid, 0);
+                if (pid == 0)
+                    OpenAndCloseWhileThreadsAreMade(beats[slot], started);
+                slots[slot] = pid;
+                ++started;
+                continue;
+            }
+            if (slots[slot] == 0)
+                continue;
+            int status = 0;
+            if (::waitpid(slots[slot], &status, WNOHANG) == slots[slot]) {
+                opened += beats[slot].cycles;
+                if (WIFEXITED(status) && WEXITSTATUS(status) == kNoServer)
+                    ++noServer;
+                else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    faults.push_back("a process ended badly (status " + std::to_string(status) + ")");
+            } else if (NowMs() - beats[slot].since > most) {
+                faults.push_back("a process waited " + std::to_string(most / 1000) + " s in its opening " +
+                                 std::to_string(beats[slot].cycles + 1));
+                ::kill(slots[slot], SIGKILL);
+                ::waitpid(slots[slot], &status, 0);
+            } else {
+                continue;
+            }
+            slots[slot] = 0;
+            ++ended;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::munmap(shared, sizeof(Beat) * kProcessesAtOnce);
+    if (noServer == processes) {
+        if (std::getenv("QEV_SERVICES_REQUIRED"))
+            FAIL() << "no JACK server (scripts/services.sh starts one: qev_services_start jack)";
+        GTEST_SKIP() << "no JACK server (scripts/services.sh starts one: qev_services_start jack)";
+    }
+    std::cout << opened << " openings and closes in " << processes << " processes\n";
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    EXPECT_EQ(opened, processes * kCyclesPerProcess);
 }
 
 // RtMidi closes its JACK clients through CloseJackClient once the layer has

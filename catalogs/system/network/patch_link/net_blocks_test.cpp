@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <cstdint>
@@ -141,9 +142,14 @@ private:
 // A listener of the test's own, standing in for a sender: each connection's
 // filter is read, then the scripted bytes are sent, and the connection is
 // closed or kept open as asked.
+// How a scripted sender ends once its script is sent: it keeps the
+// connection until the receiver closes it, closes its end (as a sender whose
+// run or process ended does), or resets the connection.
+enum class SenderEnd { kKeepOpen, kClose, kReset };
+
 class ScriptedSender {
 public:
-    ScriptedSender(Bytes script, bool closeAfter) : m_port(FreePort())
+    ScriptedSender(Bytes script, SenderEnd end) : m_port(FreePort())
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int reuse = 1;
@@ -154,19 +160,25 @@ public:
         address.sin_port = htons(static_cast<std::uint16_t>(m_port));
         EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         EXPECT_EQ(::listen(m_listener, 4), 0);
-        m_thread = std::thread([this, script = std::move(script), closeAfter] {
+        m_thread = std::thread([this, script = std::move(script), end] {
             pollfd polled{m_listener, POLLIN, 0};
             if (::poll(&polled, 1, 10000) <= 0)
                 return;
-            RawPeer peer(::accept(m_listener, nullptr, nullptr));
+            const int socket = ::accept(m_listener, nullptr, nullptr);
+            RawPeer peer(socket);
             const Bytes length = peer.Read(4);
             std::uint32_t n = 0;
             if (length.size() == 4)
                 std::memcpy(&n, length.data(), 4);
             peer.Read(n);
             peer.Send(script);
-            if (!closeAfter)
+            if (end == SenderEnd::kKeepOpen)
                 peer.ClosedWithin(10000ms);
+            if (end == SenderEnd::kReset) {
+                // A close with nothing lingering resets the connection.
+                const linger none{1, 0};
+                ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &none, sizeof none);
+            }
         });
     }
     ~ScriptedSender()
@@ -693,7 +705,7 @@ class HostileSenders : public ::testing::TestWithParam<HostileSender> {};
 TEST_P(HostileSenders, FailTheReceiversInit)
 {
     const HostileSender& c = GetParam();
-    ScriptedSender scripted(c.script, true);
+    ScriptedSender scripted(c.script, SenderEnd::kClose);
     Receiver receiver(scripted.Port());
     EXPECT_FALSE(receiver.Start());
     EXPECT_TRUE(HasMessage(receiver.block.messages, c.message)) << ::testing::PrintToString(receiver.block.messages);
@@ -730,7 +742,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NetReceiver, AMuteSenderFailsTheInitAtTheDeadlineAndAStopEndsItAtOnce)
 {
     {
-        ScriptedSender mute(Bytes{}, false);
+        ScriptedSender mute(Bytes{}, SenderEnd::kKeepOpen);
         Receiver receiver(mute.Port());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(receiver.Start());
@@ -742,7 +754,7 @@ TEST(NetReceiver, AMuteSenderFailsTheInitAtTheDeadlineAndAStopEndsItAtOnce)
             << ::testing::PrintToString(receiver.block.messages);
         receiver.block.Finish();
     }
-    ScriptedSender mute(Bytes{}, false);
+    ScriptedSender mute(Bytes{}, SenderEnd::kKeepOpen);
     Qev::testing::RunningPatch patch;
     IBlock* receive = patch.Add(kSystem, "net_receiver", "receive");
     ASSERT_TRUE(Qev::testing::SetString(receive, "Host", "127.0.0.1"));
@@ -764,7 +776,7 @@ TEST(NetReceiver, AValueBeyondTheCapIsRefusedAndTheConnectionClosed)
 {
     ScriptedSender scripted(Concat(Concat(Announcement("kernel", "int"), IntValue(77)),
                                    Concat(Word(0xFFFFFFFC), Bytes(64, 'x'))),
-                            false);
+                            SenderEnd::kKeepOpen);
     Receiver receiver(scripted.Port());
     ASSERT_TRUE(receiver.Start());
     EXPECT_TRUE(receiver.block.WaitForMessage("message of 4294967292 bytes refused"));
@@ -775,43 +787,66 @@ TEST(NetReceiver, AValueBeyondTheCapIsRefusedAndTheConnectionClosed)
     receiver.block.Finish();
 }
 
-// A sender that vanishes in the middle of a value: the value before it stays,
-// the torn one is dropped.
-TEST(NetReceiver, ASenderThatVanishesMidValueLeavesTheValueBefore)
-{
-    Bytes torn = Word(4);
-    torn.push_back(1);
-    ScriptedSender scripted(Concat(Concat(Announcement("kernel", "int"), IntValue(31)), torn), true);
-    Receiver receiver(scripted.Port());
-    ASSERT_TRUE(receiver.Start());
-    EXPECT_TRUE(receiver.block.WaitForMessage("CNetReceiverImpl::ReceiveData: Error receiving data"));
-    ASSERT_TRUE(receiver.Received());
-    EXPECT_EQ(receiver.Int(), 31);
-    EXPECT_FALSE(receiver.Received(100ms));
-    receiver.block.Finish();
-}
+// How a sender's stream ends, as the receiver tells it: a stream that ends
+// between two values (the sender's run ended in order, or its process ended)
+// is a notice, one that breaks (a reset, a value cut short) an error, each
+// told once with the host and port. The value before the end stays; a torn
+// one is dropped. The receiver's own close at its end tells nothing.
+struct StreamEnd {
+    const char* what;
+    Bytes tail;  // after the announcement and the value 31
+    SenderEnd end;
+    std::string told;  // the receiver's message, after "<level>: CNetReceiverImpl: "
+};
+void PrintTo(const StreamEnd& c, std::ostream* out) { *out << c.what; }
 
-// A sender that goes away (its end closed, as a killed process's is) is an
-// error of the receiver's run, told once, with the host and port; the
-// receiver's own close at its end tells nothing.
-TEST(NetReceiver, ASenderThatGoesAwayIsToldOnceAsAnError)
+class SenderStreamEnds : public ::testing::TestWithParam<StreamEnd> {};
+
+TEST_P(SenderStreamEnds, AreToldOnceAsTheyEnded)
 {
-    const int port = [] {
-        ScriptedSender scripted(Concat(Announcement("kernel", "int"), IntValue(31)), true);
+    const StreamEnd& c = GetParam();
+    const int port = [&] {
+        ScriptedSender scripted(Concat(Concat(Announcement("kernel", "int"), IntValue(31)), c.tail), c.end);
         Receiver receiver(scripted.Port());
         EXPECT_TRUE(receiver.Start());
         EXPECT_TRUE(receiver.Received());
         EXPECT_EQ(receiver.Int(), 31);
-        const std::string gone = "3: CNetReceiverImpl: the sender at 127.0.0.1, port " +
-                                 std::to_string(scripted.Port()) + ", closed the connection: no more values arrive\n";
-        EXPECT_TRUE(receiver.block.WaitForMessage("closed the connection"));
+        const std::string told = "CNetReceiverImpl: the " + std::string(c.end == SenderEnd::kClose && c.tail.empty()
+                                                                               ? "sender"
+                                                                               : "stream from the sender") +
+                                 " at 127.0.0.1, port " + std::to_string(scripted.Port()) + c.told +
+                                 ": no more values arrive\n";
+        EXPECT_TRUE(receiver.block.WaitForMessage(told)) << ::testing::PrintToString(receiver.block.messages);
         EXPECT_FALSE(receiver.Received(100ms));
-        EXPECT_EQ(std::count(receiver.block.messages.begin(), receiver.block.messages.end(), gone), 1)
+        const std::string level = c.end == SenderEnd::kClose && c.tail.empty() ? "1: " : "3: ";
+        EXPECT_EQ(std::count(receiver.block.messages.begin(), receiver.block.messages.end(), level + told), 1)
             << ::testing::PrintToString(receiver.block.messages);
+        for (const std::string& message : receiver.block.messages)
+            EXPECT_FALSE(message.starts_with("3: ") && message.find(told) == std::string::npos) << message;
         receiver.block.Finish();
         return scripted.Port();
     }();
     EXPECT_GT(port, 0);
+}
+
+Bytes TornValue()
+{
+    Bytes torn = Word(4);
+    torn.push_back(1);
+    return torn;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SenderStreamEnds,
+    ::testing::Values(StreamEnd{"closed between two values", {}, SenderEnd::kClose, ", ended its stream"},
+                      StreamEnd{"closed in the middle of a value", TornValue(), SenderEnd::kClose,
+                                ", broke (the connection closed in the middle of a value)"},
+                      StreamEnd{"reset between two values", {}, SenderEnd::kReset,
+                                ", broke (" + std::to_string(ECONNRESET) + " (" + std::strerror(ECONNRESET) + "))"}));
+
+// A sender's close as the receiver's own run ends tells nothing.
+TEST(NetReceiver, TheReceiversOwnCloseTellsNothing)
+{
     Sender sender;
     ASSERT_TRUE(sender.block.Start());
     Receiver receiver(sender.port);
@@ -820,7 +855,7 @@ TEST(NetReceiver, ASenderThatGoesAwayIsToldOnceAsAnError)
     receiver.block.Finish();
     sender.block.Finish();
     for (const std::string& message : receiver.block.messages)
-        EXPECT_EQ(message.find("closed the connection"), std::string::npos) << message;
+        EXPECT_EQ(message.find("no more values arrive"), std::string::npos) << message;
 }
 
 // ---- In running patches ------------------------------------------------------------------
@@ -913,13 +948,26 @@ Heard ListenUntilHeard(int port)
     return heard;
 }
 
+// Which console is stopped first: the other one is stopped once the first
+// has ended.
+enum class FirstToEnd { kSending, kReceiving };
+void PrintTo(FirstToEnd first, std::ostream* out) { *out << (first == FirstToEnd::kSending ? "sending" : "receiving"); }
+std::string ConsoleOrderName(const ::testing::TestParamInfo<FirstToEnd>& info)
+{
+    return info.param == FirstToEnd::kSending ? "SendingConsoleEndsFirst" : "ReceivingConsoleEndsFirst";
+}
+
+class NetLinkConsoles : public ::testing::TestWithParam<FirstToEnd> {};
+
 // An int, a string and a grey picture (the base catalogs' image) from
 // generators that emit on every tick, sent by one console's NetSenders;
 // another console's NetReceivers take them and hand each to a NetSender of
 // their own. What a client gets from the second console is what it gets
 // from the first, byte for byte: the same announcement (class and init info)
-// and the same serialized value.
-TEST(NetLinkConsoles, AnIntAStringAndAnImageReachTheOtherConsoleUnchanged)
+// and the same serialized value. Whichever console ends first, both end
+// without an error (status 0): a sender that ends its run in order ends its
+// receivers' streams, which they tell as a notice.
+TEST_P(NetLinkConsoles, AnIntAStringAndAnImageReachTheOtherConsoleUnchanged)
 {
     const tqc::testing::TestFolder folder;
     const int sent[3] = {FreePort(), FreePort(), FreePort()};
@@ -987,13 +1035,18 @@ TEST(NetLinkConsoles, AnIntAStringAndAnImageReachTheOtherConsoleUnchanged)
         EXPECT_EQ(far.value, direct[i].value) << i;
         EXPECT_GT(far.value.size(), 4u) << i;
     }
-    receiving->Signal(SIGTERM);
-    sending->Signal(SIGTERM);
-    receiving->Wait();
-    sending->Wait();
+    tqc::testing::TestProcess& first = GetParam() == FirstToEnd::kSending ? *sending : *receiving;
+    tqc::testing::TestProcess& last = GetParam() == FirstToEnd::kSending ? *receiving : *sending;
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0) << first.Err();
+    last.Signal(SIGTERM);
+    EXPECT_EQ(last.Wait(), 0) << last.Err();
     EXPECT_EQ(receiving->Err(), "");
     EXPECT_EQ(sending->Err(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, NetLinkConsoles, ::testing::Values(FirstToEnd::kSending, FirstToEnd::kReceiving),
+                         ConsoleOrderName);
 
 }  // namespace net_blocks_test
 }  // namespace Qev::system

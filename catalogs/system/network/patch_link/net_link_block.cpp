@@ -73,7 +73,7 @@ void CNetLinkBlock::PostFailure(const sockets::IoResult& result, const char* dir
 }
 
 patch_link::SerializedBlock CNetLinkBlock::ReceiveData(int socket, std::uint64_t cap, int timeoutMilliseconds,
-                                                       int abortDescriptor, bool* orderly)
+                                                       int abortDescriptor, bool* orderly, std::string* failed)
 {
     // The time-out holds for the whole message, not for each of its parts.
     using Clock = std::chrono::steady_clock;
@@ -94,6 +94,10 @@ patch_link::SerializedBlock CNetLinkBlock::ReceiveData(int socket, std::uint64_t
         *orderly = true;
         return {};
     }
+    if (failed)
+        *failed = failure.io.status == sockets::IoStatus::Closed && !failure.AtBoundary()
+                      ? "the connection closed in the middle of a value"
+                      : failure.Describe();
     if (failure.refusedLength != 0)
         NotifyError("%s::ReceiveData: message of %llu bytes refused (the largest taken is %llu bytes)\n", m_blockName,
                     static_cast<unsigned long long>(failure.refusedLength), static_cast<unsigned long long>(cap));

@@ -56,9 +56,11 @@ protected:
     // block's own error text; every failure appends "ReceiveData (Error)".
     // When `orderly` is given, a peer that ended the stream between two
     // messages (or a stop) is no failure: nothing is posted or logged and
-    // `orderly` turns true.
+    // `orderly` turns true. `failure`, when given, gets what another failure
+    // met (a reset, a message cut short).
     patch_link::SerializedBlock ReceiveData(int socket, std::uint64_t cap, int timeoutMilliseconds = -1,
-                                            int abortDescriptor = -1, bool* orderly = nullptr);
+                                            int abortDescriptor = -1, bool* orderly = nullptr,
+                                            std::string* failure = nullptr);
     // The n + 4 bytes of the block; failures as above, "SendData (Error)".
     bool SendData(int socket, const SERIALIZATION_BUFFER* block);
 

@@ -250,22 +250,30 @@ void CNetReceiverImpl::RetypeOutput()
 void CNetReceiverImpl::OnSocketEvent(int socket)
 {
     bool orderly = false;
-    patch_link::SerializedBlock block = ReceiveData(socket, m_cap, -1, m_abort, &orderly);
+    std::string failure;
+    patch_link::SerializedBlock block = ReceiveData(socket, m_cap, -1, m_abort, &orderly, &failure);
     if (!block) {
         // The stream cannot go on: the connection is closed, and the value
-        // still pending stays for Execute. A sender that went away (its end
-        // closed, the process gone) is an error of the run, told once: a
-        // broken stream has been told by the read itself. One that closes
-        // as the run stops (a sender of the same patch stopped first) is
-        // the run's end.
+        // still pending stays for Execute. A sender that ended its stream
+        // between two values (its run ended in order, its process ended) is
+        // the end of what it sends, told as a notice; a stream that broke
+        // (a reset, a value cut short) is an error of the run. Neither is
+        // told when the run stops (a sender of the same patch stopped
+        // first).
         m_notifier->Forget(socket);
         ::shutdown(socket, SHUT_RDWR);
-        if (orderly && !m_closing.load() && !IsStopRequested()) {
-            NotifyError("CNetReceiverImpl: the sender at %s, port %d, closed the connection: no more values arrive\n",
-                        m_host && m_host->GetValue() ? m_host->GetValue() : "", static_cast<int>(Port()));
-            Log("Close Client Socket (the sender went away)\r\n");
-        } else {
+        const char* host = m_host && m_host->GetValue() ? m_host->GetValue() : "";
+        if (m_closing.load() || IsStopRequested()) {
             Log("Close Client Socket (OK)\r\n");
+        } else if (orderly) {
+            NotifyInfo("CNetReceiverImpl: the sender at %s, port %d, ended its stream: no more values arrive\n", host,
+                       static_cast<int>(Port()));
+            Log("Close Client Socket (the sender ended its stream)\r\n");
+        } else {
+            NotifyError("CNetReceiverImpl: the stream from the sender at %s, port %d, broke (%s): no more values "
+                        "arrive\n",
+                        host, static_cast<int>(Port()), failure.c_str());
+            Log("Close Client Socket (the stream broke)\r\n");
         }
         return;
     }
