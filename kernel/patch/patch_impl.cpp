@@ -796,6 +796,39 @@ IPatchEngine* CPatchImpl::GetEngine() const
     return m_engine;
 }
 
+namespace {
+
+// The patch a block lies in (its signature's), or null.
+const CPatchImpl* PatchOfBlock(const IObject* object)
+{
+    auto* operations = dynamic_cast<IBlockOperations*>(const_cast<IObject*>(object));
+    auto* signature = operations ? dynamic_cast<CBlockSignatureImpl*>(operations->GetSignature()) : nullptr;
+    return signature ? dynamic_cast<const CPatchImpl*>(signature->GetPatch()) : nullptr;
+}
+
+}  // namespace
+
+const CPatchImpl& CPatchImpl::OutermostPatch() const
+{
+    const CPatchImpl* patch = this;
+    // Bounded: a patch never holds itself, but a broken chain ends the walk.
+    for (int depth = 0; depth < 1024 && patch->m_subpatchBlock; ++depth) {
+        const CPatchImpl* outer = PatchOfBlock(dynamic_cast<const IObject*>(patch->m_subpatchBlock));
+        if (!outer || outer == patch)
+            break;
+        patch = outer;
+    }
+    return *patch;
+}
+
+const CPatchImpl* CPatchImpl::OutermostPatchOf(const IObject* object)
+{
+    const auto* patch = dynamic_cast<const CPatchImpl*>(object);
+    if (!patch)
+        patch = PatchOfBlock(object);
+    return patch ? &patch->OutermostPatch() : nullptr;
+}
+
 ISubpatchBlockOperations* CPatchImpl::GetSubpatchBlock() const
 {
     if (!m_subpatchBlock)

@@ -133,6 +133,15 @@ public:
     }
     ISubpatchBlockOperations* GetSubpatchBlock() const;
     void SetSubpatchBlock(ISubpatchBlockOperations* block) { m_subpatchBlock = block; }
+    // Whether a subpatch block holds it as its inner patch: it runs, and is
+    // started and stopped, with the patch of that block.
+    bool IsInnerPatch() const { return m_subpatchBlock != nullptr; }
+    // The patch that runs this one: the outermost, through the subpatch
+    // blocks that hold it (itself when none does).
+    const CPatchImpl& OutermostPatch() const;
+    // The patch that a block (or a patch) lies in, outermost; null for an
+    // object that lies in none.
+    static const CPatchImpl* OutermostPatchOf(const IObject* object);
     void ApplyParameterChanges(const std::vector<IPatchEngine::ParameterChange>& changes);
     // Runs `call` once the parameter changes set on the block so far have
     // been applied: on the engine's worker thread while the block runs (its
