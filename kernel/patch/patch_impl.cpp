@@ -170,12 +170,13 @@ IPatch* CPatchImpl::get_open_patch(INST_ID instanceID)
                              " ) - not found");
 }
 
-std::set<INST_ID> CPatchImpl::GetOpenPatchIds()
+std::set<INST_ID> CPatchImpl::GetOpenPatchIds(bool outermostOnly)
 {
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
     std::set<INST_ID> ids;
     for (const CPatchImpl* patch : Registry())
-        ids.insert(patch->GetInstanceID());
+        if (!outermostOnly || !patch->IsInnerPatch())
+            ids.insert(patch->GetInstanceID());
     return ids;
 }
 

@@ -116,7 +116,9 @@ public:
 
     // ---- Kernel side ------------------------------------------------------------
     static IPatch* get_open_patch(INST_ID instanceID);
-    static std::set<INST_ID> GetOpenPatchIds();
+    // With `outermostOnly`, the inner patches of subpatch blocks are left out:
+    // they run, start and stop with the patch that holds them.
+    static std::set<INST_ID> GetOpenPatchIds(bool outermostOnly = false);
     std::string GetPathnameString() const { return m_pathname; }
     void SetEngine(IPatchEngine* engine);
     IPatchEngine* GetEngine() const;

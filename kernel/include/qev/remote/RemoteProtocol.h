@@ -118,7 +118,11 @@ using RemoveAllListeners = Method<21, none>;
 using SetNotificationMode = Method<22, none, notification_mode>;
 using set_block_input_init_info = Method<23, bool, string, string, input_init_value>;
 using set_block_input_value = Method<24, none, string, string, input_value>;
-inline constexpr std::int32_t METHOD_COUNT = 25;
+// Whether an instance that the server opened for a client runs on once no
+// client is connected to it (false: it is stopped and closed after the
+// server's grace, kernel property rcf_server_orphan_grace).
+using SetOutlivesClients = Method<25, none, bool>;
+inline constexpr std::int32_t METHOD_COUNT = 26;
 }  // namespace PatchControl
 
 namespace PatchNotification {
