@@ -1008,6 +1008,7 @@ public:
         counted_ref<IDatatype> copy;
         datatype_info info;
         bool pending = false;
+        bool heard = false;  // a value written since the listener came
     };
 
     bool AddBlockOutputListener(const std::string& label, const std::string& id)
@@ -1297,6 +1298,7 @@ private:
         }
         const datatype_info info = DatatypeInfo(*value, time);
         std::lock_guard lock(slot->mutex);
+        slot->heard = true;
         slot->latest = std::move(converted);
         slot->copy = std::move(copy);
         slot->info = info;
@@ -1377,14 +1379,52 @@ private:
         std::lock_guard lock(m_listenerMutex);
         if (listeners.count(signature))
             return true;
-        auto slot = std::make_shared<OutputSlot>();
-        slot->label = label;
-        slot->id = id;
-        slot->pin = pin;
-        auto handle = signature->AddValueListener(
-            [this, slot](IDatatype* value, TIME time) { OnOutputWritten(slot, value, time); });
-        listeners[signature] = {counted_ref<IOutputPinSignature>(output), handle, slot};
+        std::shared_ptr<OutputSlot> slot;
+        {
+            std::lock_guard lock(m_listenerMutex);
+            if (listeners.count(signature))
+                return true;
+            slot = std::make_shared<OutputSlot>();
+            slot->label = label;
+            slot->id = id;
+            slot->pin = pin;
+            auto handle = signature->AddValueListener(
+                [this, slot](IDatatype* value, TIME time) { OnOutputWritten(slot, value, time); });
+            listeners[signature] = {counted_ref<IOutputPinSignature>(output), handle, slot};
+        }
+        TellProducedValue(*signature, slot);
         return true;
+    }
+
+    // A listener added while the patch runs hears the value the output's
+    // block produced before it came (a block that wrote once, in the run's
+    // first pass, is heard so), unless a newer one was heard meanwhile.
+    void TellProducedValue(COutputPinSignatureImpl& signature, const std::shared_ptr<OutputSlot>& slot)
+    {
+        if (IsStopped())
+            return;
+        std::optional<output_value> value;
+        try {
+            bool declined = false;
+            value = m_served->ReadOutput(signature, m_jpegQuality, false, &declined);
+        } catch (const std::exception&) {
+        } catch (const IException&) {
+        }
+        const TIME produced = signature.ProducedAt();
+        if (!value || produced == TIME_UNKNOWN)
+            return;
+        const auto micro = boost::posix_time::microseconds(produced / 10);
+        std::lock_guard lock(slot->mutex);
+        if (slot->pending || slot->heard)
+            return;
+        slot->latest = std::move(*value);
+        slot->copy = counted_ref<IDatatype>();
+        slot->info = datatype_info{micro, micro, micro, micro, time_duration(0, 0, 0)};
+        slot->pending = true;
+        m_server.notifications->Post([channel = weak_from_this(), slot] {
+            if (const std::shared_ptr<Channel> self = channel.lock())
+                self->SendOutput(*slot);
+        });
     }
 
     void RemoveOutputListener(std::map<IOutputPinSignature*, OutputListener>& listeners, IOutputPinSignature* output)

@@ -157,6 +157,8 @@ TEST(RemoteRefusals, ASetTheBlockDoesNotTakeIsRefusedToTheClientAndTheValueStays
          "The value 42 of parameter \"op_type\" of block \"times_four\" is refused: it lies outside the parameter's "
          "domain [0, 8]",
          "3"},
+        {"NaN on a number without a domain", remote, "times_four", "scalar_value", "nan",
+         "of parameter \"scalar_value\" is refused: it is not a number", "4"},
         {"2^40 on an int", remote, "count", "value", "1099511627776",
          "The value 1099511627776 of parameter \"value\" is refused: it is outside the range of a 32-bit integer",
          "12"},
