@@ -106,7 +106,7 @@ inline std::string KernelPropertiesFile(const TestFolder& folder, const std::map
     std::string text = tqc::testing::ReadAll(path);
     for (const auto& [name, value] : values)
         text = std::regex_replace(text, std::regex("(<name>" + name + "</name>\\s*<value>)[^<]*(</value>)"),
-                                  "$1" + value + "$2");
+                                  "$01" + value + "$02");  // two digits: a value may begin with one
     std::ofstream(path) << text;
     return path;
 }
