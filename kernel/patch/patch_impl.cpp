@@ -813,8 +813,11 @@ const CPatchImpl& CPatchImpl::OutermostPatch() const
 {
     const CPatchImpl* patch = this;
     // Bounded: a patch never holds itself, but a broken chain ends the walk.
-    for (int depth = 0; depth < 1024 && patch->m_subpatchBlock; ++depth) {
-        const CPatchImpl* outer = PatchOfBlock(dynamic_cast<const IObject*>(patch->m_subpatchBlock));
+    for (int depth = 0; depth < 1024; ++depth) {
+        ISubpatchBlockOperations* holder = patch->m_subpatchBlock.load(std::memory_order_acquire);
+        if (!holder)
+            break;
+        const CPatchImpl* outer = PatchOfBlock(dynamic_cast<const IObject*>(holder));
         if (!outer || outer == patch)
             break;
         patch = outer;
@@ -832,9 +835,10 @@ const CPatchImpl* CPatchImpl::OutermostPatchOf(const IObject* object)
 
 ISubpatchBlockOperations* CPatchImpl::GetSubpatchBlock() const
 {
-    if (!m_subpatchBlock)
+    ISubpatchBlockOperations* block = m_subpatchBlock.load(std::memory_order_acquire);
+    if (!block)
         throw MessageException(patch_messages::kNullPointerToSubpatch);
-    return m_subpatchBlock;
+    return block;
 }
 
 bool CPatchImpl::SetBlockParameterValue(IBlock* block, const char* parameterID, IDatatype* value)
@@ -946,8 +950,8 @@ bool CPatchImpl::ChangeParameterValue(IBlock* block, IParameterPinSignature* par
                 result = posted = true;
             } else {
                 result = OperationsOf(block)->SetParameterValue(parameter, value);
-                if (result && m_subpatchBlock)
-                    m_subpatchBlock->OnInnerParameterChanged(block, parameter);
+                if (ISubpatchBlockOperations* holder = m_subpatchBlock.load(std::memory_order_acquire); result && holder)
+                    holder->OnInnerParameterChanged(block, parameter);
             }
             // The caller's own change (at the notification level or above it)
             // is not told back to it, nor one the engine has taken to make

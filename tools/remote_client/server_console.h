@@ -176,11 +176,12 @@ inline long ProcessStatus(pid_t pid, const std::string& field)
     return -1;
 }
 
-// Under the address sanitizer freed memory waits in its quarantine, so the
-// console's resident memory says nothing of what it holds: the memory bounds
+// Under the address sanitizer freed memory waits in its quarantine (and
+// ThreadSanitizer keeps shadow memory of its own), so the console's resident
+// memory says nothing of what it holds: the memory bounds
 // hold in the normal build only (the threads and the serving are checked in
 // both).
-#if QEV_ADDRESS_SANITIZER
+#if QEV_ADDRESS_SANITIZER || defined(__SANITIZE_THREAD__)
 inline constexpr bool kMemoryFiguresHold = false;
 #else
 inline constexpr bool kMemoryFiguresHold = true;
