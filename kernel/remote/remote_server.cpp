@@ -1376,9 +1376,6 @@ private:
         auto* signature = dynamic_cast<COutputPinSignatureImpl*>(output);
         if (!signature)
             return false;
-        std::lock_guard lock(m_listenerMutex);
-        if (listeners.count(signature))
-            return true;
         std::shared_ptr<OutputSlot> slot;
         {
             std::lock_guard lock(m_listenerMutex);

@@ -704,8 +704,10 @@ TEST(RemoteEndToEnd, KernelServicesCasesAndDispatchErrors)
               DISPATCH_ID_DOES_NOT_EXIST);
     EXPECT_EQ(RemoteErrorOf([&] { connection->RawCall(KERNEL_SERVICES_INTERFACE, 0, 26, false, {}); }),
               INVALID_FUNCTION_ID);
-    EXPECT_EQ(RemoteErrorOf([&] { connection->RawCall(PATCH_CONTROL_CHANNEL_INTERFACE, a.GetToken().id, 25, false, {}); }),
-              DISPATCH_ID_DOES_NOT_EXIST);
+    // Every id of the channel exists (25, the last, asks whether an instance
+    // outlives its clients); past them none does.
+    EXPECT_EQ(RemoteErrorOf([&] { connection->RawCall(PATCH_CONTROL_CHANNEL_INTERFACE, a.GetToken().id, 26, false, {}); }),
+              INVALID_FUNCTION_ID);
 
     // Disconnecting twice: the second does nothing; the token no longer answers.
     services.DisconnectPatch(b.GetToken());
