@@ -987,8 +987,8 @@ public:
             failure = e.GetDescription();
         }
         if (failure.empty())
-            throw std::runtime_error("Output " + id + " of block " + label + " has no value yet: its block has not "
-                                     "produced one since the patch was served");
+            throw std::runtime_error("Output " + id + " of block " + label + " " + OUTPUT_HAS_NO_VALUE_YET +
+                                     ": its block has not produced one since the patch was served");
         m_server.Log(2, std::string("[RCF] GetBlockOutputValue( ") + label + ", " + id + " ): " + failure);
         return trigger{};
     }

@@ -43,6 +43,9 @@ inline constexpr std::uint32_t DEFAULT_MAX_MESSAGE_SIZE = 1048576;
 inline constexpr std::int32_t MAX_FUNCTION_ID = 25;
 
 inline constexpr const char* DISPATCH_ID_DOES_NOT_EXIST = "dispatch id does not exist";
+// In the error of a read of an output whose block has produced no value yet
+// (no fault: a client may read it again later).
+inline constexpr const char* OUTPUT_HAS_NO_VALUE_YET = "has no value yet";
 inline constexpr const char* INVALID_FUNCTION_ID = "invalid function id";
 inline constexpr const char* RESPONSE_TIMED_OUT = "server response timed out";
 
