@@ -12,6 +12,7 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 
 option(QEV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(QEV_SANITIZE_THREAD "Build with ThreadSanitizer (scripts/test.sh builds only the targets of its phase)" OFF)
 option(QEV_WERROR "Treat warnings as errors" OFF)
 option(QEV_BUILD_BENCH "Build the benchmarks under bench/" ON)
 option(QEV_CUDA_BACKEND "Give the CUDA runtime layer its CUDA backend where CMake finds a CUDA toolkit" ON)
@@ -71,6 +72,17 @@ if(QEV_SANITIZE)
   # (std_function.h, a known false positive, in every source that builds a
   # regex). The normal build keeps the warning, with -Werror, for our code.
   add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+endif()
+
+if(QEV_SANITIZE_THREAD)
+  if(QEV_SANITIZE)
+    message(FATAL_ERROR "QEV_SANITIZE and QEV_SANITIZE_THREAD exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+  # g++ 12 warns that ThreadSanitizer does not see std::atomic_thread_fence.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
 endif()
 
 # The fuzz build (clang only, scripts/fuzz.sh): every target carries the

@@ -264,8 +264,13 @@ endfunction()
 # no window programs of the suite's shared screen. Each case runs through
 # cmake/test_cause.sh, which names a failure that comes from the machine's
 # load rather than from the code.
+#
+# THREAD_SANITIZED: the program's cases also run in the ThreadSanitizer phase
+# of scripts/test.sh (label "tsan"; the target qev_tsan_tests builds every such
+# program, and only those, in a build with QEV_SANITIZE_THREAD).
 function(qev_add_test name)
-  cmake_parse_arguments(ARG "SERIAL;OWN_X_SERVER" "TIMEOUT;SERIAL_CASES;COST" "SOURCES;LIBS;SERVICES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;OWN_X_SERVER;THREAD_SANITIZED" "TIMEOUT;SERIAL_CASES;COST" "SOURCES;LIBS;SERVICES"
+                        ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -283,10 +288,28 @@ function(qev_add_test name)
     # One label for them all: the case discovery splits a list of labels.
     list(JOIN ARG_SERVICES "," services)
     list(APPEND properties LABELS "service:${services}")
+    if(ARG_THREAD_SANITIZED)
+      message(FATAL_ERROR "${name}: a case of the ThreadSanitizer phase uses no service (one label a case)")
+    endif()
+  endif()
+  if(ARG_THREAD_SANITIZED)
+    list(APPEND properties LABELS tsan)
+    if(NOT TARGET qev_tsan_tests)
+      add_custom_target(qev_tsan_tests)
+    endif()
+  endif()
+  if(QEV_SANITIZE_THREAD)
+    # The races and cycles of Debian's libraries that the suppressions name,
+    # for the case and the programs it starts; a report fails the case.
+    list(APPEND properties ENVIRONMENT
+         "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
   endif()
   _qev_catalog_test_kernel(ARG_SOURCES ARG_LIBS)
   _qev_shared_test_sources(ARG_SOURCES ARG_LIBS)
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_THREAD_SANITIZED)
+    add_dependencies(qev_tsan_tests ${name})
+  endif()
   _qev_unity_test_program(${name} test)
   # qev_files: the programs a test starts (common/files/test_process.h).
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qev_files GTest::gtest GTest::gtest_main GTest::gmock)

@@ -2,10 +2,14 @@
 # Checks the layering of the includes (scripts/check-layers.sh), then builds the
 # tree and runs its tests: first the normal build (build/), then the
 # AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/), then each
-# fuzz target for a minute (clang build in build-fuzz/, scripts/fuzz.sh).
-#   scripts/test.sh           all three
+# fuzz target for a minute (clang build in build-fuzz/, scripts/fuzz.sh), then
+# the ThreadSanitizer build of the test programs marked THREAD_SANITIZED (the
+# remote, patch, subpatch and engine tests and what they run: build-tsan/,
+# target qev_tsan_tests) and their cases (label tsan).
+#   scripts/test.sh           all four
 #   scripts/test.sh --fast    the normal build only
 #   scripts/test.sh --asan    the sanitizer build only
+#   scripts/test.sh --tsan    the ThreadSanitizer phase only
 #   scripts/test.sh --fuzz    the fuzz targets only
 # Extra arguments after -- go to ctest (e.g. -- -R Worker).
 # The services that tests need (PostgreSQL, JACK, the message broker, an X
@@ -90,13 +94,14 @@ if ((free_gb < 24)); then
   echo "test.sh: only $free_gb GB free on the disk of $root; the normal, sanitizer and fuzz builds and their tests need about 24 GB" >&2
 fi
 
-modes=(normal asan fuzz)
+modes=(normal asan fuzz tsan)
 fuzz_seconds=60
 ctest_args=()
 while (($#)); do
   case $1 in
     --fast) modes=(normal) ;;
     --asan) modes=(asan) ;;
+    --tsan) modes=(tsan) ;;
     --fuzz) modes=(fuzz) ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "test.sh: unknown option $1" >&2; exit 2 ;;
@@ -149,6 +154,7 @@ build_jobs() { jobs_by_memory "${QEV_BUILD_JOB_MIB:-1536}"; }
 
 run_tests() {
   local dir=$1 test_jobs=$2 mode=$3 services
+  local filter=("${@:4}")
   tests_ran=1
   mapfile -t services < <(qev_services_of_tests "$dir")
   if ((${#services[@]})); then
@@ -174,7 +180,7 @@ run_tests() {
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir "$dir" --output-on-failure --timeout 300 "$@" "${ctest_args[@]}"
   }
-  ctest_in_run -j "$test_jobs" || status=$?
+  ctest_in_run -j "$test_jobs" "${filter[@]}" || status=$?
   # The cases that failed run once more, alone: a case that passes then is
   # named as one that failed once (its first output, stacks of a time-out
   # included, is above), and the phase passes; one that fails again fails it.
@@ -185,7 +191,7 @@ run_tests() {
     failed=$(tr '\n' ' ' <<<"$first")
     echo "test.sh: these failed and run once more, one at a time: $failed"
     still=
-    if ctest_in_run --rerun-failed; then
+    if ctest_in_run --rerun-failed "${filter[@]}"; then
       echo "test.sh: FAILED ONCE, PASSED WHEN RUN AGAIN: $failed"
       status=0
     elif [[ -f $dir/Testing/Temporary/LastTestsFailed.log ]]; then
@@ -225,47 +231,69 @@ build_step() {
     # half the time of -O1 (a batch of eight test sources 46 s against 86),
     # and the tests run about as fast.
     asan) opts=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-Og -g1" -DQEV_SANITIZE=ON -DQEV_BUILD_BENCH=OFF -DQEV_WERROR=ON) ;;
+    # Only the programs of the phase: the whole tree under ThreadSanitizer
+    # would cost as much as the sanitizer build again.
+    tsan) opts=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
+                -DQEV_SANITIZE_THREAD=ON -DQEV_BUILD_BENCH=OFF -DQEV_WERROR=ON) ;;
   esac
   cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
-  cmake --build "$dir" -j "$(build_jobs)"
+  if [[ $mode == tsan ]]; then
+    cmake --build "$dir" -j "$(build_jobs)" -t qev_tsan_tests
+  else
+    cmake --build "$dir" -j "$(build_jobs)"
+  fi
 }
 
+# start_background_build <mode...>: the builds one after the other, in one
+# background job.
 start_background_build() {
-  local mode=$1 dir
-  dir=$(build_dir "$mode")
-  mkdir -p "$dir"
-  rm -f "$(stats_log "$mode")"
-  background_mode=$mode background_log=$dir/build.log
-  echo "== $mode build, in the background (its log: $background_log)"
+  local mode dir
+  background_mode="$*"
+  for mode in "$@"; do
+    dir=$(build_dir "$mode")
+    mkdir -p "$dir"
+    rm -f "$(stats_log "$mode")" "$dir/build.log.time" "$dir/build.log.status"
+    echo "== $mode build, in the background (its log: $dir/build.log)"
+  done
   (
-    start=$SECONDS status=0
     renice -n 10 -p "$BASHPID" >/dev/null
-    build_step "$mode" >"$background_log" 2>&1 || status=$?
-    printf '%-28s %5d s\n' "$mode: build (background)" $((SECONDS - start)) >"$background_log.time"
-    exit $status
+    for mode in "$@"; do
+      start=$SECONDS status=0
+      log=$(build_dir "$mode")/build.log
+      build_step "$mode" >"$log" 2>&1 || status=$?
+      printf '%-28s %5d s\n' "$mode: build (background)" $((SECONDS - start)) >"$log.time"
+      echo $status >"$log.status"
+      ((status == 0)) || exit $status
+    done
   ) &
   background_pid=$!
 }
-# finish_background_build: waits for it; shows the end of its log if it failed.
+# finish_background_build: waits for them; shows the end of the log of one
+# that failed.
 finish_background_build() {
   [[ -n $background_pid ]] || return 0
-  local status=0 mode=$background_mode
+  local status=0 mode log
   wait "$background_pid" || status=$?
   background_pid=
-  [[ -f $background_log.time ]] && phases+=("$(cat "$background_log.time")")
-  ccache_line "$(stats_log "$mode")" "$mode"
-  if ((status != 0)); then
-    echo "test.sh: the $mode build failed; the end of its log ($background_log):" >&2
-    tail -n 80 "$background_log" >&2
-  fi
+  for mode in $background_mode; do
+    log=$(build_dir "$mode")/build.log
+    [[ -f $log.time ]] && phases+=("$(cat "$log.time")")
+    ccache_line "$(stats_log "$mode")" "$mode"
+    if [[ -f $log.status && $(cat "$log.status") != 0 ]]; then
+      echo "test.sh: the $mode build failed; the end of its log ($log):" >&2
+      tail -n 80 "$log" >&2
+    fi
+  done
   return $status
 }
 test_step() {
-  local mode=$1 dir test_jobs
+  local mode=$1 dir test_jobs filter=()
   dir=$(build_dir "$mode")
   [[ $mode == normal ]] && test_jobs=$jobs || test_jobs=$(asan_jobs)
+  # The ThreadSanitizer build holds the phase's programs alone.
+  [[ $mode == tsan ]] && filter=(-L '^tsan$')
   echo "== $mode tests (ctest -j $test_jobs)"
-  phase "$mode: tests (-j $test_jobs)" run_tests "$dir" "$test_jobs" "$mode"
+  phase "$mode: tests (-j $test_jobs)" run_tests "$dir" "$test_jobs" "$mode" "${filter[@]}"
 }
 fuzz_step() {
   echo "== fuzz targets (${fuzz_seconds} s each, all at once)"
@@ -273,7 +301,7 @@ fuzz_step() {
 }
 
 run_start=$SECONDS
-if [[ ${modes[*]} == "normal asan fuzz" ]]; then
+if [[ ${modes[*]} == "normal asan fuzz tsan" ]]; then
   echo "== normal build ($root/build)"
   rm -f "$(stats_log normal)"
   phase "normal: build" build_step normal
@@ -281,10 +309,11 @@ if [[ ${modes[*]} == "normal asan fuzz" ]]; then
   start_background_build asan
   test_step normal
   finish_background_build
-  start_background_build fuzz
+  start_background_build fuzz tsan
   test_step asan
   finish_background_build
   fuzz_step
+  test_step tsan
 else
   for mode in "${modes[@]}"; do
     echo "== $mode build"

@@ -3,10 +3,12 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
+#include "common/threads/platform/win32_api.h"
 #include "common/threads/scope_guards.h"
 #include "common/threads/signal_stack.h"
 
@@ -246,6 +248,10 @@ void thread_lifetime_handler::run() {
   }
   try {
     SetThreadName(m_name);
+    // The thread's message queue is made now: a process out of descriptors
+    // fails the thread's start with why, not its first wait.
+    if (QevGetThreadQueueFd() < 0)
+      throw std::runtime_error(std::string("the thread's message queue cannot be made: ") + std::strerror(errno));
     if (m_start_hook) m_start_hook();
   } catch (const std::exception& e) {
     boost::unique_lock<boost::recursive_mutex> lock(m_lock);

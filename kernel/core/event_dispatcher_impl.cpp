@@ -33,16 +33,44 @@ CEventDispatcherImpl::CEventDispatcherImpl(const OBJECT_CREATIONCTX* context)
 
 CEventDispatcherImpl::~CEventDispatcherImpl() = default;
 
-void CEventDispatcherImpl::Queue(TIME dueTime, std::function<void()> delivery)
+void CEventDispatcherImpl::SetOwnerResolver(OwnerResolver resolver) { m_ownerOf = std::move(resolver); }
+
+bool CEventDispatcherImpl::IsDeferredLocked(const EventOwner& owner) const
 {
-    if (IsDeferredDelivery()) {
-        std::lock_guard guard(m_queueLock);
-        m_queue.push_back({dueTime, std::move(delivery)});
-        return;
+    if (m_deferrals.empty())
+        return false;
+    switch (owner.kind) {
+    case EventOwner::Kind::kKernel:
+        return true;
+    case EventOwner::Kind::kPatch:
+        return m_deferrals.count(owner.patch) != 0 || m_deferrals.count(nullptr) != 0;
+    case EventOwner::Kind::kFirer:
+        return m_deferrals.count(nullptr) != 0;
     }
-    // Immediate: what a run left queued goes first, then this event, both on
-    // the firing thread and before the fire returns.
-    DispatchPendingEvents(TIME_UNKNOWN);
+    return false;
+}
+
+// Whether it is deferred and the push are one step under the queue lock, as
+// an engine's release and its last delivery are: no entry is queued after the
+// engine that would deliver it has delivered its last.
+void CEventDispatcherImpl::Queue(const IObject* source, TIME dueTime, std::function<void()> delivery)
+{
+    const EventOwner owner = m_ownerOf ? m_ownerOf(source) : EventOwner{};
+    const IPatch* patch = owner.kind == EventOwner::Kind::kPatch ? owner.patch : nullptr;
+    {
+        std::lock_guard guard(m_queueLock);
+        if (IsDeferredLocked(owner)) {
+            m_queue.push_back({dueTime, std::move(delivery), patch});
+            return;
+        }
+    }
+    // Immediate: what a run of this patch (or, for the kernel's, of any)
+    // left queued goes first, then this event, both on the firing thread and
+    // before the fire returns.
+    if (owner.kind == EventOwner::Kind::kPatch)
+        DispatchEntries(patch, Scope::kPatch, TIME_UNKNOWN);
+    else if (owner.kind == EventOwner::Kind::kKernel)
+        DispatchEntries(nullptr, Scope::kAll, TIME_UNKNOWN);
     Run(delivery);
 }
 
@@ -55,13 +83,22 @@ void CEventDispatcherImpl::Run(const std::function<void()>& delivery)
     }
 }
 
-void CEventDispatcherImpl::DispatchPendingEvents(TIME upTo)
+void CEventDispatcherImpl::DispatchPendingEvents(const IPatch* patch, TIME upTo)
+{
+    DispatchEntries(patch, Scope::kPatchAndKernel, upTo);
+}
+
+void CEventDispatcherImpl::DispatchPendingEvents(TIME upTo) { DispatchEntries(nullptr, Scope::kAll, upTo); }
+
+void CEventDispatcherImpl::DispatchEntries(const IPatch* patch, Scope scope, TIME upTo)
 {
     std::vector<Entry> batch;
     {
         std::lock_guard guard(m_queueLock);
         for (auto entry = m_queue.begin(); entry != m_queue.end();) {
-            if (IsDue(entry->dueTime, upTo)) {
+            const bool taken = scope == Scope::kAll || entry->patch == patch ||
+                               (scope == Scope::kPatchAndKernel && entry->patch == nullptr);
+            if (taken && IsDue(entry->dueTime, upTo)) {
                 batch.push_back(std::move(*entry));
                 entry = m_queue.erase(entry);
             } else {
@@ -169,7 +206,7 @@ void CEventDispatcherImpl::FireMessage(IObject* source, std::int32_t level, cons
             }
         }
     }
-    Queue(TIME_UNKNOWN, [this, source, level, text = std::move(logged)] {
+    Queue(source, TIME_UNKNOWN, [this, source, level, text = std::move(logged)] {
         Deliver(m_Message, source, [&](IMessageCallback* callback) {
             callback->OnMessage(source, static_cast<EMessageLevel>(level), text.c_str());
         });
@@ -179,7 +216,7 @@ void CEventDispatcherImpl::FireMessage(IObject* source, std::int32_t level, cons
 
 void CEventDispatcherImpl::FireBlockSignatureChanged(IObject* source, IBlockSignature* signature)
 {
-    Queue(TIME_UNKNOWN, [this, source, signature = counted_ref<const IBlockSignature>(signature)] {
+    Queue(source, TIME_UNKNOWN, [this, source, signature = counted_ref<const IBlockSignature>(signature)] {
         Deliver(m_BlockSignatureChanged, source, [&](IBlockSignatureChangedCallback* callback) {
             callback->OnBlockSignatureChanged(source, signature.get());
         });
@@ -189,7 +226,7 @@ void CEventDispatcherImpl::FireBlockSignatureChanged(IObject* source, IBlockSign
 void CEventDispatcherImpl::FireParameterLayoutChanged(IObject* source, const char* parameterID,
                                                       IDatatypeLayout* layout)
 {
-    Queue(TIME_UNKNOWN, [this, source, id = CopyText(parameterID), layout = counted_ref<const IDatatypeLayout>(layout)] {
+    Queue(source, TIME_UNKNOWN, [this, source, id = CopyText(parameterID), layout = counted_ref<const IDatatypeLayout>(layout)] {
         Deliver(m_ParameterLayoutChanged, source, [&](IParameterLayoutChangedCallback* callback) {
             callback->OnParameterLayoutChanged(source, id.c_str(), layout.get());
         });
@@ -200,7 +237,7 @@ void CEventDispatcherImpl::FireParameterValueChanged(IObject* source, IParameter
                                                      IDatatype* value,
                                                      IPatchModelEvents::IParameterValueChangedCallback* excluded)
 {
-    Queue(TIME_UNKNOWN, [this, source, parameter, value = counted_ref<const IDatatype>(value), excluded] {
+    Queue(source, TIME_UNKNOWN, [this, source, parameter, value = counted_ref<const IDatatype>(value), excluded] {
         Deliver(m_ParameterValueChanged, source, [&](IParameterValueChangedCallback* callback) {
             if (static_cast<IPatchModelEvents::IParameterValueChangedCallback*>(callback) != excluded)
                 callback->OnParameterValueChanged(source, parameter, value.get());
@@ -216,7 +253,7 @@ void CEventDispatcherImpl::FireParameterValueChanged(IObject* source, IParameter
 
 void CEventDispatcherImpl::FireParameterEnabled(IObject* source, const char* parameterID, bool enabled)
 {
-    Queue(TIME_UNKNOWN, [this, source, id = CopyText(parameterID), enabled] {
+    Queue(source, TIME_UNKNOWN, [this, source, id = CopyText(parameterID), enabled] {
         Deliver(m_ParameterEnabled, source,
                 [&](IParameterEnabledCallback* callback) { callback->OnParameterEnabled(source, id.c_str(), enabled); });
     });
@@ -224,7 +261,7 @@ void CEventDispatcherImpl::FireParameterEnabled(IObject* source, const char* par
 
 void CEventDispatcherImpl::FireBitmapChanged(IObject* source, IBlockLayout* layout)
 {
-    Queue(TIME_UNKNOWN, [this, source, layout = counted_ref<const IBlockLayout>(layout)] {
+    Queue(source, TIME_UNKNOWN, [this, source, layout = counted_ref<const IBlockLayout>(layout)] {
         Deliver(m_BitmapChanged, source,
                 [&](IBitmapChangedCallback* callback) { callback->OnBitmapChanged(source, layout.get()); });
     });
@@ -232,7 +269,7 @@ void CEventDispatcherImpl::FireBitmapChanged(IObject* source, IBlockLayout* layo
 
 void CEventDispatcherImpl::FireOwnerDrawnAreaChanged(IObject* source, TIME dueTime)
 {
-    Queue(dueTime, [this, source] {
+    Queue(source, dueTime, [this, source] {
         Deliver(m_OwnerDrawnAreaChanged, source,
                 [&](IOwnerDrawnAreaChangedCallback* callback) { callback->OnOwnerDrawnAreaChanged(source); });
     });
@@ -255,7 +292,7 @@ void CEventDispatcherImpl::FireDocumentSizeChanged(IObject* source)
 
 void CEventDispatcherImpl::FireComboItemsChanged(IObject* source, const char* parameterID, IDatatypeLayout* layout)
 {
-    Queue(TIME_UNKNOWN, [this, source, id = CopyText(parameterID), layout = counted_ref<const IDatatypeLayout>(layout)] {
+    Queue(source, TIME_UNKNOWN, [this, source, id = CopyText(parameterID), layout = counted_ref<const IDatatypeLayout>(layout)] {
         Deliver(m_ComboItemsChanged, source, [&](IComboItemsChangedCallback* callback) {
             callback->OnComboItemsChanged(source, id.c_str(), layout.get());
         });
@@ -266,23 +303,34 @@ template <class Callback>
 void CEventDispatcherImpl::FireSourceOnly(Registrations<Callback>& registrations, IObject* source,
                                           void (Callback::*operation)(const IObject*))
 {
-    Queue(TIME_UNKNOWN, [this, &registrations, source, operation] {
+    Queue(source, TIME_UNKNOWN, [this, &registrations, source, operation] {
         Deliver(registrations, source, [&](Callback* callback) { (callback->*operation)(source); });
     });
 }
 
-void CEventDispatcherImpl::SetDeferredDelivery(bool deferred)
+void CEventDispatcherImpl::SetDeferredDelivery(const IPatch* patch, bool deferred)
 {
+    std::lock_guard guard(m_queueLock);
     if (deferred) {
-        ++m_deferringEngines;
+        ++m_deferrals[patch];
         return;
     }
-    int engines = m_deferringEngines.load();
-    while (engines > 0 && !m_deferringEngines.compare_exchange_weak(engines, engines - 1)) {
-    }
+    const auto held = m_deferrals.find(patch);
+    if (held != m_deferrals.end() && --held->second <= 0)
+        m_deferrals.erase(held);
 }
 
-bool CEventDispatcherImpl::IsDeferredDelivery() const { return m_deferringEngines.load() > 0; }
+bool CEventDispatcherImpl::IsDeferredDelivery() const
+{
+    std::lock_guard guard(m_queueLock);
+    return !m_deferrals.empty();
+}
+
+bool CEventDispatcherImpl::IsDeferredDelivery(const IPatch* patch) const
+{
+    std::lock_guard guard(m_queueLock);
+    return IsDeferredLocked({EventOwner::Kind::kPatch, patch});
+}
 
 void CEventDispatcherImpl::SetMessageLogger(ILogger* logger)
 {

@@ -1,10 +1,19 @@
 #pragma once
 // The kernel's event dispatcher. In immediate mode a fire delivers its event on
-// the firing thread before it returns; in deferred mode (while any engine runs
-// a patch) fires only queue, and the engines deliver the queue after each
-// execution pass. Callbacks never run with the queue lock held, and a callback
-// that throws is reported to the message logger without costing the other
+// the firing thread before it returns; in deferred mode fires only queue, and
+// the engine that holds the deferral delivers the queue after each execution
+// pass. Callbacks never run with the queue lock held, and a callback that
+// throws is reported to the message logger without costing the other
 // callbacks or the rest of the batch their events.
+//
+// Events belong to the patch that their source lies in (its outermost patch,
+// through subpatches: the owner that the resolver tells). An engine defers
+// only the events of the patch it runs, and delivers only those (and the
+// kernel's own); the events of a patch that no engine runs are delivered on
+// the thread that fires them, the thread that loads, edits or closes it. So no
+// engine ever delivers an event to a block of a patch that another thread is
+// building, rebuilding or closing. A source that lies in no patch (the kernel,
+// an engine) is the kernel's: deferred while any engine runs, as all were.
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -20,6 +29,8 @@
 #include "qev/ILogger.h"
 
 namespace Qev {
+
+class IPatch;
 
 class CEventDispatcherImpl final
     : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<IKernelEventDispatcher>>> {
@@ -53,12 +64,33 @@ public:
     QEV_EVENT_KINDS(QEV_DECLARE_REGISTRATION)
 #undef QEV_DECLARE_REGISTRATION
 
-    // Each engine that runs a patch asks for deferred delivery (true) and gives
-    // it back (false); delivery is deferred while at least one engine holds it.
-    void SetDeferredDelivery(bool deferred);
+    // Whom an event belongs to, by its source.
+    struct EventOwner {
+        enum class Kind {
+            kKernel,  // no patch: deferred while any engine runs
+            kPatch,   // a patch's: deferred while an engine runs that patch
+            kFirer,   // an object outside every patch: on the firing thread
+        };
+        Kind kind = Kind::kKernel;
+        const IPatch* patch = nullptr;  // kPatch: the outermost patch
+    };
+    // Tells the owner of a source; set once, before events are fired (none:
+    // every source is the kernel's).
+    using OwnerResolver = std::function<EventOwner(const IObject* source)>;
+    void SetOwnerResolver(OwnerResolver resolver);
+
+    // Each engine that runs a patch asks for deferred delivery of that
+    // patch's events (true) and gives it back (false); they are deferred
+    // while at least one engine holds it, and the kernel's events while any
+    // hold exists. A hold without a patch defers every event.
+    void SetDeferredDelivery(const IPatch* patch, bool deferred);
+    void SetDeferredDelivery(bool deferred) { SetDeferredDelivery(nullptr, deferred); }
     bool IsDeferredDelivery() const;
+    bool IsDeferredDelivery(const IPatch* patch) const;
     // Delivers, in fire order, the queued entries due by upTo (TIME_UNKNOWN:
-    // all), on the calling thread.
+    // all) of the patch and of the kernel, on the calling thread.
+    void DispatchPendingEvents(const IPatch* patch, TIME upTo);
+    // The same for every patch's entries.
     void DispatchPendingEvents(TIME upTo);
 
     // Every Message is also written to this logger, after its callbacks.
@@ -82,9 +114,16 @@ private:
     struct Entry {
         TIME dueTime;
         std::function<void()> delivery;
+        const IPatch* patch;  // null: the kernel's
     };
 
-    void Queue(TIME dueTime, std::function<void()> delivery);
+    void Queue(const IObject* source, TIME dueTime, std::function<void()> delivery);
+    // Under the queue lock: whether an event of the owner waits for an engine.
+    bool IsDeferredLocked(const EventOwner& owner) const;
+    // The due entries of the patch alone, of the patch and the kernel, or
+    // all, taken from the queue and delivered in fire order.
+    enum class Scope { kPatch, kPatchAndKernel, kAll };
+    void DispatchEntries(const IPatch* patch, Scope scope, TIME upTo);
     void Run(const std::function<void()>& delivery);
     // Calls call(callback) for every callback registered for the source, in
     // ascending address, under the kind's lock.
@@ -103,11 +142,13 @@ private:
 
     INST_ID m_instanceID = 0;
     IKernelServices* m_services = nullptr;
-    std::atomic<int> m_deferringEngines{0};
+    OwnerResolver m_ownerOf;
+    // Under the queue lock: the holds of each patch (null: holds of every event).
+    std::map<const IPatch*, int> m_deferrals;
 #define QEV_DECLARE_TABLE(Kind) Registrations<I##Kind##Callback> m_##Kind;
     QEV_EVENT_KINDS(QEV_DECLARE_TABLE)
 #undef QEV_DECLARE_TABLE
-    std::recursive_mutex m_queueLock;
+    mutable std::recursive_mutex m_queueLock;
     std::deque<Entry> m_queue;
     std::shared_mutex m_watchLock;
     std::map<std::uint64_t, MessageWatch> m_watches;
@@ -128,25 +169,28 @@ public:
     CDeliveryDeferral& operator=(const CDeliveryDeferral&) = delete;
     ~CDeliveryDeferral() { Release(); }
 
-    // Nothing when held already or when there is no dispatcher.
-    void Hold(CEventDispatcherImpl* dispatcher)
+    // The deferral of the patch's events (null: of every event). Nothing
+    // when held already or when there is no dispatcher.
+    void Hold(CEventDispatcherImpl* dispatcher, const IPatch* patch = nullptr)
     {
         if (m_dispatcher || !dispatcher)
             return;
         m_dispatcher = counted_ref<CEventDispatcherImpl>(dispatcher);
-        dispatcher->SetDeferredDelivery(true);
+        m_patch = patch;
+        dispatcher->SetDeferredDelivery(patch, true);
     }
     void Release()
     {
         if (!m_dispatcher)
             return;
         const counted_ref<CEventDispatcherImpl> held = std::exchange(m_dispatcher, counted_ref<CEventDispatcherImpl>());
-        held->SetDeferredDelivery(false);
+        held->SetDeferredDelivery(std::exchange(m_patch, nullptr), false);
     }
     bool IsHeld() const { return static_cast<bool>(m_dispatcher); }
 
 private:
     counted_ref<CEventDispatcherImpl> m_dispatcher;
+    const IPatch* m_patch = nullptr;
 };
 
 }  // namespace Qev

@@ -1,6 +1,7 @@
 #include "kernel/core/event_dispatcher_impl.h"
 
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -270,6 +271,82 @@ TEST_F(EventDispatcherTest, ImmediateFiresAreDeliveredOnTheirOwnThreads)
     ASSERT_EQ(recorder.seen.size(), 1000u);
     for (const auto& [id, thread] : recorder.seen)
         EXPECT_EQ(thread, ids[id == "t0" ? 0 : 1]);
+}
+
+// A patch's events wait only for the engine that runs that patch, which
+// delivers them and the kernel's; another patch's events are delivered on the
+// thread that fires them (the one that loads, edits or closes it), never by
+// the running engine; an object outside every patch is its firing thread's;
+// the kernel's own wait while any engine runs.
+TEST_F(EventDispatcherTest, AnEngineDefersAndDeliversOnlyTheEventsOfThePatchItRuns)
+{
+    FakeSource kernel;
+    FakeSource loose;
+    int patches[2];
+    const auto* running = reinterpret_cast<const IPatch*>(&patches[0]);
+    const auto* loading = reinterpret_cast<const IPatch*>(&patches[1]);
+    using Owner = CEventDispatcherImpl::EventOwner;
+    m_dispatcher->SetOwnerResolver([&](const IObject* source) -> Owner {
+        if (source == &a)
+            return {Owner::Kind::kPatch, running};
+        if (source == &b)
+            return {Owner::Kind::kPatch, loading};
+        if (source == &loose)
+            return {Owner::Kind::kFirer, nullptr};
+        return {};
+    });
+    struct ThreadRecorder : IKernelEventDispatcher::IParameterEnabledCallback {
+        void OnParameterEnabled(const IObject*, const char* id, bool) override
+        {
+            std::lock_guard lock(mutex);
+            seen.emplace_back(id, std::this_thread::get_id());
+        }
+        std::vector<std::pair<std::string, std::thread::id>> Seen()
+        {
+            std::lock_guard lock(mutex);
+            return seen;
+        }
+        std::mutex mutex;
+        std::vector<std::pair<std::string, std::thread::id>> seen;
+    } recorder;
+    for (const IObject* source : {static_cast<const IObject*>(&a), static_cast<const IObject*>(&b),
+                                  static_cast<const IObject*>(&kernel), static_cast<const IObject*>(&loose)})
+        m_dispatcher->RegisterParameterEnabledCallback(source, &recorder);
+
+    m_dispatcher->SetDeferredDelivery(running, true);  // an engine runs `running`
+    EXPECT_TRUE(m_dispatcher->IsDeferredDelivery(running));
+    EXPECT_FALSE(m_dispatcher->IsDeferredDelivery(loading));
+    std::thread::id firer;
+    std::thread other([&] {
+        firer = std::this_thread::get_id();
+        m_dispatcher->FireParameterEnabled(&a, "running", true);
+        m_dispatcher->FireParameterEnabled(&b, "loading", true);
+        m_dispatcher->FireParameterEnabled(&kernel, "kernel", true);
+        m_dispatcher->FireParameterEnabled(&loose, "loose", true);
+    });
+    other.join();
+    // Delivered on the firing thread: the patch no engine runs, the loose object.
+    using Seen = std::vector<std::pair<std::string, std::thread::id>>;
+    EXPECT_EQ(recorder.Seen(), (Seen{{"loading", firer}, {"loose", firer}}));
+
+    // The engine's pass delivers its patch's and the kernel's, in fire order.
+    m_dispatcher->DispatchPendingEvents(running, TIME_UNKNOWN);
+    const std::thread::id engineThread = std::this_thread::get_id();
+    EXPECT_EQ(recorder.Seen(),
+              (Seen{{"loading", firer}, {"loose", firer}, {"running", engineThread}, {"kernel", engineThread}}));
+
+    // Another engine's pass delivers none of the running patch's events.
+    m_dispatcher->FireParameterEnabled(&a, "later", true);
+    m_dispatcher->DispatchPendingEvents(loading, TIME_UNKNOWN);
+    EXPECT_EQ(recorder.Seen().size(), 4u);
+    m_dispatcher->SetDeferredDelivery(running, false);
+    EXPECT_FALSE(m_dispatcher->IsDeferredDelivery());
+    // What the run left is delivered before the next immediate event of its patch.
+    m_dispatcher->FireParameterEnabled(&a, "after", true);
+    const Seen seen = recorder.Seen();
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[4].first, "later");
+    EXPECT_EQ(seen[5].first, "after");
 }
 
 TEST_F(EventDispatcherTest, IsThePatchModelsEventsToo)

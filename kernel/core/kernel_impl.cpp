@@ -24,6 +24,7 @@
 #include "kernel/objects/module_shutdown.h"
 #include "kernel/patch/patch_impl.h"
 #include "common/threads/signal_stack.h"
+#include "qev/IBlockOperations.h"
 
 namespace Qev {
 
@@ -46,6 +47,24 @@ T* Created(T* object)
 
 }  // namespace
 
+namespace {
+
+// An event of a block or a patch belongs to the outermost patch it lies in:
+// the engine that runs that patch delivers it, or the thread that fires it
+// while none does; a block outside every patch is its firing thread's; what
+// is neither (the kernel, an engine) is the kernel's.
+CEventDispatcherImpl::EventOwner EventOwnerOf(const IObject* source)
+{
+    using Owner = CEventDispatcherImpl::EventOwner;
+    if (const CPatchImpl* patch = CPatchImpl::OutermostPatchOf(source))
+        return {Owner::Kind::kPatch, static_cast<const IPatch*>(patch)};
+    if (dynamic_cast<const IBlockOperations*>(source))
+        return {Owner::Kind::kFirer, nullptr};
+    return {};
+}
+
+}  // namespace
+
 IEngine* CreateKernelEngine(CKernelImpl& kernel)
 {
     CKernelServicesImpl& services = kernel.Services();
@@ -57,16 +76,16 @@ IEngine* CreateKernelEngine(CKernelImpl& kernel)
     // The engine's own hold: each engine counts once, however often it is
     // told that it stopped.
     auto deferral = std::make_shared<CDeliveryDeferral>();
-    environment.setEngineRunning = [&services, deferral](bool running) {
+    environment.setEngineRunning = [&services, deferral](const IPatch* patch, bool running) {
         if (running)
-            deferral->Hold(services.GetKernelEventDispatcher());
+            deferral->Hold(services.GetKernelEventDispatcher(), patch);
         else
             deferral->Release();
     };
     environment.registry = kernel.Engines();
-    environment.flushNotifications = [&services](TIME upTo) {
+    environment.flushNotifications = [&services](const IPatch* patch, TIME upTo) {
         if (CEventDispatcherImpl* dispatcher = services.GetKernelEventDispatcher())
-            dispatcher->DispatchPendingEvents(upTo);
+            dispatcher->DispatchPendingEvents(patch, upTo);
     };
     environment.watchMessages = [&services](CEngineEnvironment::MessageWatch watch) -> std::function<void()> {
         const counted_ref<CEventDispatcherImpl> dispatcher(services.GetKernelEventDispatcher());
@@ -302,6 +321,7 @@ void CKernelImpl::Initialize(HWND window, std::int32_t flags)
 
     MakeCreationContext(&context, &services, nullptr);
     auto* dispatcher = Created(new CEventDispatcherImpl(&context));
+    dispatcher->SetOwnerResolver(EventOwnerOf);
     services.SetKernelEventDispatcher(dispatcher);
     dispatcher->SetMessageLogger(logger);
 

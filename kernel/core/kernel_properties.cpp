@@ -326,6 +326,13 @@ const std::vector<KernelPropertyDefinition>& GetKernelPropertyDefinitions()
         // nothing (0: never), and one whose request has not arrived whole.
         {"rcf_server_idle_timeout", PROPERTY_TYPE_INT, "60"},
         {"rcf_server_request_timeout", PROPERTY_TYPE_INT, "5"},
+        // Seconds that an instance the server opened for clients, and that
+        // runs, goes on once no client is connected to it before it is
+        // stopped and closed (unless a client asked it to outlive them).
+        {"rcf_server_orphan_grace", PROPERTY_TYPE_INT, "30"},
+        // The most instances the server keeps open for clients at once
+        // (the host's own patches and subpatches not counted).
+        {"rcf_server_max_instances", PROPERTY_TYPE_INT, "16"},
     };
     return definitions;
 }

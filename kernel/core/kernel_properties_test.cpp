@@ -98,14 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{"rcf_server_allowed_folders", PROPERTY_TYPE_STRING, ""},
                       DefaultCase{"rcf_server_allowed_names", PROPERTY_TYPE_STRING, ""},
                       DefaultCase{"rcf_server_idle_timeout", PROPERTY_TYPE_INT, "60"},
-                      DefaultCase{"rcf_server_request_timeout", PROPERTY_TYPE_INT, "5"}));
+                      DefaultCase{"rcf_server_request_timeout", PROPERTY_TYPE_INT, "5"},
+                      DefaultCase{"rcf_server_orphan_grace", PROPERTY_TYPE_INT, "30"},
+                      DefaultCase{"rcf_server_max_instances", PROPERTY_TYPE_INT, "16"}));
 
-TEST(KernelPropertiesTest, DefinesThirtySevenPropertiesInOrderAndResetsThem)
+TEST(KernelPropertiesTest, DefinesThirtyNinePropertiesInOrderAndResetsThem)
 {
     Container container;
     DefineKernelProperties(container);
     IPropertyCollection* set = container.GetPropertySet("kernel");
-    ASSERT_EQ(set->GetCount(), 37);
+    ASSERT_EQ(set->GetCount(), 39);
     EXPECT_STREQ(set->GetAt(0)->GetName(), "abort_timeout");
     EXPECT_STREQ(set->GetAt(31)->GetName(), "remove_duplicates");
 
@@ -138,7 +140,7 @@ TEST(KernelPropertiesTest, SaveAndLoadRoundTripWithoutTouchingTheGlobalLocale)
     SaveKernelProperties(saved, path);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     const std::string xml = ReadFile(path);
-    EXPECT_NE(xml.find("<numItems>37</numItems>"), std::string::npos);
+    EXPECT_NE(xml.find("<numItems>39</numItems>"), std::string::npos);
     EXPECT_NE(xml.find("<type>9</type>\n\t<name>abort_timeout</name>\n\t<value>1200000000000</value>"),
               std::string::npos)
         << xml;
@@ -146,7 +148,7 @@ TEST(KernelPropertiesTest, SaveAndLoadRoundTripWithoutTouchingTheGlobalLocale)
     Container loaded;
     LoadKernelProperties(loaded, path);
     EXPECT_EQ(std::locale().name(), globalBefore);
-    EXPECT_EQ(loaded.GetPropertySet("kernel")->GetCount(), 37);
+    EXPECT_EQ(loaded.GetPropertySet("kernel")->GetCount(), 39);
     EXPECT_EQ(Text(loaded, "kernel", "log_foldername"), "logs <&> \"here\"");
     EXPECT_DOUBLE_EQ(loaded.GetPropertyDouble("kernel", "jpeg_quality"), 0.25);
     EXPECT_EQ(loaded.GetPropertyTime("kernel", "abort_timeout"), 1200000000000);
@@ -197,7 +199,7 @@ TEST(KernelPropertiesTest, ReadsABoost155ArchiveStoredTypesWinning)
     EXPECT_TRUE(container.GetPropertyBool("kernel", "custom_flag"));
     // Untouched properties keep their values.
     EXPECT_EQ(container.GetPropertyInt("kernel", "rcf_server_port"), 7834);
-    EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 38);
+    EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 40);
 }
 
 // A stored count of 0 or below leaves every property as it is.
@@ -219,7 +221,7 @@ TEST(KernelPropertiesTest, ACountBelowOneLeavesThePropertiesAsTheyAre)
         container.SetPropertyInt("kernel", "max_conversion_depth", 9);
         EXPECT_NO_THROW(LoadKernelProperties(container, path)) << count;
         EXPECT_EQ(container.GetPropertyInt("kernel", "max_conversion_depth"), 9) << count;
-        EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 37) << count;
+        EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 39) << count;
     }
 }
 

@@ -213,6 +213,7 @@ void CBlockRunState::InitLinks()
     for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
         OutputRecord record;
         record.signature = CheckCastResult(remembered_cast<COutputPinSignatureImpl>(outputs->GetAt(i)));
+        record.signature->ForgetProduced();
         record.pin = RuntimePinOf<CBlockOutputPinImpl>(record.signature);
         if (record.signature->HasInPlaceId())
         {
@@ -223,6 +224,10 @@ void CBlockRunState::InitLinks()
         }
         record.engineFlag = record.pin->GetEngineFlag();
         InitOutputLinks(record);
+        // A value the block wrote before its run's first pass (a generator
+        // in its Init) is one it produced: no hand-over tells it.
+        if (record.datatype && record.lastCreationTime != TIME_UNKNOWN)
+            record.signature->MarkProduced(record.lastCreationTime);
         m_outputs.push_back(std::move(record));
     }
     m_consumedPins.clear();
@@ -498,6 +503,7 @@ bool CBlockRunState::PropagateOutput(OutputRecord& record, TIME now, bool change
     }
     if (!changed)
         return false;
+    record.signature->MarkProduced(datatype->GetCreationTime());
     for (CBlockInputPinImpl* pin : record.linkedInputs)
         pin->SetChanged(true);
     RareLinks* rare = record.rare.get();

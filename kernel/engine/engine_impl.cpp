@@ -64,7 +64,7 @@ CEngineImpl::CEngineImpl(const CEngineEnvironment& environment)
     if (m_environment.flushNotifications) {
         Runner().SetPassEndHook([this](TIME current) {
             if (!Runner().IsNested())
-                m_environment.flushNotifications(current);
+                m_environment.flushNotifications(m_eventOwner, current);
         });
     }
     if (m_environment.registry)
@@ -399,11 +399,13 @@ void CEngineImpl::DeinitializePhase()
         m_patchEngine.DeinitializePhase();
         if (m_patch)
             m_patch->SetEngine(nullptr);
+        // The patch's events left queued are delivered while the engine
+        // still holds the patch: their sources are alive.
+        SetEngineRunning(false);
         m_patch.reset();
         m_excludedBlocks->Clear();
     }
     ReleaseProfilingInfos();
-    SetEngineRunning(false);
     EndReports();
 }
 
@@ -583,14 +585,16 @@ void CEngineImpl::ReleaseProfilingInfos()
 }
 
 // The flag belongs to the top-level run: a nested engine leaves it alone.
-void CEngineImpl::SetEngineRunning(bool running) const
+void CEngineImpl::SetEngineRunning(bool running)
 {
     if (Runner().IsNested())
         return;
+    if (running && m_patch)
+        m_eventOwner = static_cast<const IPatch*>(m_patch.get());
     if (m_environment.setEngineRunning)
-        m_environment.setEngineRunning(running);
+        m_environment.setEngineRunning(m_eventOwner, running);
     if (m_environment.flushNotifications)
-        m_environment.flushNotifications(TIME_UNKNOWN);
+        m_environment.flushNotifications(m_eventOwner, TIME_UNKNOWN);
 }
 
 // ---- Parameter changes and commands ------------------------------------------

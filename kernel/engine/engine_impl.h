@@ -51,10 +51,12 @@ struct CEngineEnvironment {
     // given none (a new object, reference count 0); empty: the kernel's
     // multimedia clock class is made here.
     std::function<IClock*()> createClock;
-    // The event dispatcher's engine-running flag, and its delivery of the
-    // queued notifications due at a time (TIME_UNKNOWN: all of them).
-    std::function<void(bool running)> setEngineRunning;
-    std::function<void(TIME upTo)> flushNotifications;
+    // The event dispatcher's engine-running flag for the patch the engine
+    // runs (its events wait for the engine's passes while it is set), and the
+    // delivery of that patch's queued notifications due at a time
+    // (TIME_UNKNOWN: all of them), on the engine's thread.
+    std::function<void(const IPatch* patch, bool running)> setEngineRunning;
+    std::function<void(const IPatch* patch, TIME upTo)> flushNotifications;
     // Where the engine is known while it is alive (none: nowhere).
     std::shared_ptr<CEngineRegistry> registry;
     // Has the watch see every message as it is posted, until the function it
@@ -194,7 +196,7 @@ private:
     void CreateProfilingInfos();
     void ReleaseProfilingInfos();
     IProfilingInfo* Profiling(profiling::Phase phase) const { return m_profiling[phase]; }
-    void SetEngineRunning(bool running) const;
+    void SetEngineRunning(bool running);
     void FireParameterChanged(IBlock* block, IParameterPinSignature* parameter,
                               IPatchModelEvents::IParameterValueChangedCallback* originator) const;
     // The thread on which the phase runs: the worker thread of a top-level
@@ -205,6 +207,9 @@ private:
     CEngineEnvironment m_environment;
     IEventSource* m_eventSourceParent = nullptr;
     counted<CPatchImpl> m_patch;
+    // The patch whose events this engine defers and delivers (set while the
+    // flag is): kept past the patch's release, for the last delivery.
+    const IPatch* m_eventOwner = nullptr;
     counted<CObjectCollectionImpl<IBlock>> m_excludedBlocks;
     std::array<IProfilingInfo*, profiling::kPhaseCount> m_profiling{};
     mutable std::mutex m_failedCallLock;  // guards the three below

@@ -145,8 +145,8 @@ protected:
         environment.kernel = Kernel();
         environment.services = &services;
         environment.converters = &converters;
-        environment.setEngineRunning = [this](bool running) { runningFlags.push_back(running); };
-        environment.flushNotifications = [this](TIME) { ++flushes; };
+        environment.setEngineRunning = [this](const IPatch*, bool running) { runningFlags.push_back(running); };
+        environment.flushNotifications = [this](const IPatch*, TIME) { ++flushes; };
         engine.reset(CreateEngine(environment));
     }
 

@@ -772,7 +772,8 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
     struct PassKindScope {
         std::atomic<std::int32_t>& current;
         const std::int32_t outer;
-        ~PassKindScope() { current.store(outer, std::memory_order_relaxed); }
+        // Released: a thread that reads PASS_NONE sees what the pass did.
+        ~PassKindScope() { current.store(outer, std::memory_order_release); }
     } scope{m_passKind, m_passKind.exchange(kind, std::memory_order_relaxed)};
     bool result = true;
     std::size_t count = 0;

@@ -178,8 +178,9 @@ public:
     void AddActivationAlarm(TIME time);
 
     // The kind of the pass executing blocks on this runner, PASS_NONE between
-    // passes; read by the blocks a pass executes.
-    std::int32_t GetPassKind() const { return m_passKind.load(std::memory_order_relaxed); }
+    // passes; read by the blocks a pass executes, and by another thread that
+    // waits for a pass to end (it then sees what the pass did).
+    std::int32_t GetPassKind() const { return m_passKind.load(std::memory_order_acquire); }
     // The time of the pass in progress, or of the last one.
     TIME GetCurrentTime() const { return m_currentTime.load(std::memory_order_relaxed); }
     // The number of blocks that the last pass executed.

@@ -170,12 +170,13 @@ IPatch* CPatchImpl::get_open_patch(INST_ID instanceID)
                              " ) - not found");
 }
 
-std::set<INST_ID> CPatchImpl::GetOpenPatchIds()
+std::set<INST_ID> CPatchImpl::GetOpenPatchIds(bool outermostOnly)
 {
     std::lock_guard<std::recursive_mutex> guard(RegistryLock());
     std::set<INST_ID> ids;
     for (const CPatchImpl* patch : Registry())
-        ids.insert(patch->GetInstanceID());
+        if (!outermostOnly || !patch->IsInnerPatch())
+            ids.insert(patch->GetInstanceID());
     return ids;
 }
 
@@ -796,11 +797,48 @@ IPatchEngine* CPatchImpl::GetEngine() const
     return m_engine;
 }
 
+namespace {
+
+// The patch a block lies in (its signature's), or null.
+const CPatchImpl* PatchOfBlock(const IObject* object)
+{
+    auto* operations = dynamic_cast<IBlockOperations*>(const_cast<IObject*>(object));
+    auto* signature = operations ? dynamic_cast<CBlockSignatureImpl*>(operations->GetSignature()) : nullptr;
+    return signature ? dynamic_cast<const CPatchImpl*>(signature->GetPatch()) : nullptr;
+}
+
+}  // namespace
+
+const CPatchImpl& CPatchImpl::OutermostPatch() const
+{
+    const CPatchImpl* patch = this;
+    // Bounded: a patch never holds itself, but a broken chain ends the walk.
+    for (int depth = 0; depth < 1024; ++depth) {
+        ISubpatchBlockOperations* holder = patch->m_subpatchBlock.load(std::memory_order_acquire);
+        if (!holder)
+            break;
+        const CPatchImpl* outer = PatchOfBlock(dynamic_cast<const IObject*>(holder));
+        if (!outer || outer == patch)
+            break;
+        patch = outer;
+    }
+    return *patch;
+}
+
+const CPatchImpl* CPatchImpl::OutermostPatchOf(const IObject* object)
+{
+    const auto* patch = dynamic_cast<const CPatchImpl*>(object);
+    if (!patch)
+        patch = PatchOfBlock(object);
+    return patch ? &patch->OutermostPatch() : nullptr;
+}
+
 ISubpatchBlockOperations* CPatchImpl::GetSubpatchBlock() const
 {
-    if (!m_subpatchBlock)
+    ISubpatchBlockOperations* block = m_subpatchBlock.load(std::memory_order_acquire);
+    if (!block)
         throw MessageException(patch_messages::kNullPointerToSubpatch);
-    return m_subpatchBlock;
+    return block;
 }
 
 bool CPatchImpl::SetBlockParameterValue(IBlock* block, const char* parameterID, IDatatype* value)
@@ -912,8 +950,8 @@ bool CPatchImpl::ChangeParameterValue(IBlock* block, IParameterPinSignature* par
                 result = posted = true;
             } else {
                 result = OperationsOf(block)->SetParameterValue(parameter, value);
-                if (result && m_subpatchBlock)
-                    m_subpatchBlock->OnInnerParameterChanged(block, parameter);
+                if (ISubpatchBlockOperations* holder = m_subpatchBlock.load(std::memory_order_acquire); result && holder)
+                    holder->OnInnerParameterChanged(block, parameter);
             }
             // The caller's own change (at the notification level or above it)
             // is not told back to it, nor one the engine has taken to make

@@ -116,8 +116,15 @@ public:
 
     // ---- Kernel side ------------------------------------------------------------
     static IPatch* get_open_patch(INST_ID instanceID);
-    static std::set<INST_ID> GetOpenPatchIds();
-    std::string GetPathnameString() const { return m_pathname; }
+    // With `outermostOnly`, the inner patches of subpatch blocks are left out:
+    // they run, start and stop with the patch that holds them.
+    static std::set<INST_ID> GetOpenPatchIds(bool outermostOnly = false);
+    // Under the patch's lock: a server's thread asks while the host loads.
+    std::string GetPathnameString() const
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        return m_pathname;
+    }
     void SetEngine(IPatchEngine* engine);
     IPatchEngine* GetEngine() const;
     // Calls `use` with the engine the patch runs under (null: none) under the
@@ -132,7 +139,16 @@ public:
         return use(m_engine);
     }
     ISubpatchBlockOperations* GetSubpatchBlock() const;
-    void SetSubpatchBlock(ISubpatchBlockOperations* block) { m_subpatchBlock = block; }
+    void SetSubpatchBlock(ISubpatchBlockOperations* block) { m_subpatchBlock.store(block, std::memory_order_release); }
+    // Whether a subpatch block holds it as its inner patch: it runs, and is
+    // started and stopped, with the patch of that block.
+    bool IsInnerPatch() const { return m_subpatchBlock.load(std::memory_order_acquire) != nullptr; }
+    // The patch that runs this one: the outermost, through the subpatch
+    // blocks that hold it (itself when none does).
+    const CPatchImpl& OutermostPatch() const;
+    // The patch that a block (or a patch) lies in, outermost; null for an
+    // object that lies in none.
+    static const CPatchImpl* OutermostPatchOf(const IObject* object);
     void ApplyParameterChanges(const std::vector<IPatchEngine::ParameterChange>& changes);
     // Runs `call` once the parameter changes set on the block so far have
     // been applied: on the engine's worker thread while the block runs (its
@@ -227,7 +243,9 @@ private:
     std::set<IBlock*> m_subpatchParameterPinBlocks;
     IKernel* m_kernel = nullptr;
     IPatchEngine* m_engine = nullptr;
-    ISubpatchBlockOperations* m_subpatchBlock = nullptr;
+    // Read by other threads (which patches are instances) while its subpatch
+    // block lets it go.
+    std::atomic<ISubpatchBlockOperations*> m_subpatchBlock{nullptr};
     std::int32_t m_parameterNesting = 0;
     std::thread::id m_parameterOwner;
     // Told whenever the outermost parameter change ends (under m_lock).

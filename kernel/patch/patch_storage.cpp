@@ -81,7 +81,10 @@ void CPatchImpl::LoadPatch(const char* pathname, const char* storageCatalogID, c
     storage->LoadPatch(this, pathname);
     RememberPatchStorage(storage.get());
     ApplyStandardParameters(nullptr);
-    m_pathname = TextOrEmpty(pathname);
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_pathname = TextOrEmpty(pathname);
+    }
 }
 
 void CPatchImpl::SavePatch(const char* pathname, const char* storageCatalogID, const char* storageClassID)
@@ -95,7 +98,10 @@ void CPatchImpl::SavePatch(const char* pathname, const char* storageCatalogID, c
                    " -- no suitable patchstorage found\n").c_str());
     storage->SavePatch(this, pathname);
     RememberPatchStorage(storage.get());
-    m_pathname = TextOrEmpty(pathname);
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_pathname = TextOrEmpty(pathname);
+    }
 }
 
 char* CPatchImpl::SavePatchToText(IPatchObjectCollection* selection, const char* storageCatalogID,

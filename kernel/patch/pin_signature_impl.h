@@ -263,6 +263,19 @@ public:
 
     ResolvedDatatype& Resolved() { return m_resolved; }
 
+    // The creation time of the value the engine last handed over since the
+    // engine that runs its patch made its links (TIME_UNKNOWN: none was):
+    // set by the engine's hand-over, read from any thread. A datatype that
+    // still has that creation time holds what its block produced, unless a
+    // block it feeds works on it in place (the engine's own test of a change).
+    void MarkProduced(TIME creation) noexcept
+    {
+        if (m_producedAt.load(std::memory_order_relaxed) != creation)
+            m_producedAt.store(creation, std::memory_order_release);
+    }
+    void ForgetProduced() noexcept { m_producedAt.store(TIME_UNKNOWN, std::memory_order_release); }
+    TIME ProducedAt() const noexcept { return m_producedAt.load(std::memory_order_acquire); }
+
 private:
     IInputPinSignature* InputNamed(const tqc::shared_text& id) const;
 
@@ -279,6 +292,7 @@ private:
     };
     detail::owned_on_first_use<Listeners> m_listeners;
     ResolvedDatatype m_resolved;
+    std::atomic<TIME> m_producedAt{TIME_UNKNOWN};
 };
 
 class CParameterPinSignatureImpl : public CBlockPinSignatureImpl<IParameterPinSignature, CBlockParameterPinImpl> {

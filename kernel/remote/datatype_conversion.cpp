@@ -1,6 +1,7 @@
 #include "kernel/remote/datatype_conversion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -472,7 +473,12 @@ counted_ref<IDatatype> MakeWireDatatype(IKernelServices& services, const std::st
 std::string WireValueText(const parameter_value& value)
 {
     switch (value.which()) {
-    case WIRE_STRING: return "\"" + boost::get<std::string>(value) + "\"";
+    case WIRE_STRING: {
+        std::string text = boost::get<std::string>(value);
+        for (std::size_t nul = text.find('\0'); nul != std::string::npos; nul = text.find('\0', nul + 2))
+            text.replace(nul, 1, "\\0");
+        return "\"" + text + "\"";
+    }
     case WIRE_TRIGGER: return "trigger";
     case WIRE_TIME: return std::to_string(boost::get<time_duration>(value).total_microseconds()) + " us";
     case WIRE_BOOL:
@@ -482,9 +488,33 @@ std::string WireValueText(const parameter_value& value)
     }
 }
 
+namespace {
+
+// Why a value is no value of any parameter: a number that is not one (NaN,
+// also in a matrix), a text with a NUL byte (where the kernel's text ends,
+// so that the rest would be dropped in silence). Empty: none.
+std::string ValueFault(const parameter_value& value)
+{
+    if (const auto* number = boost::get<double>(&value); number && std::isnan(*number))
+        return "it is not a number";
+    if (const auto* matrix = boost::get<matrix_value>(&value))
+        if (const auto* reals = boost::get<double_matrix>(matrix))
+            if (std::any_of(reals->data().begin(), reals->data().end(), [](double x) { return std::isnan(x); }))
+                return "the matrix holds an item that is not a number";
+    if (const auto* text = boost::get<std::string>(&value))
+        if (const std::size_t nul = text->find('\0'); nul != std::string::npos)
+            return "the text holds a NUL byte (at " + std::to_string(nul) + "), where the parameter's text would end";
+    return {};
+}
+
+}  // namespace
+
 counted_ref<IDatatype> CreateWireDatatype(IKernelServices& services, IParameterPinSignature& parameter,
                                           const parameter_value& value)
 {
+    if (const std::string fault = ValueFault(value); !fault.empty())
+        throw std::runtime_error("The value " + WireValueText(value) + " of parameter \"" +
+                                 (parameter.GetID() ? parameter.GetID() : "") + "\" is refused: " + fault);
     IObjectClass* datatypeClass = parameter.GetDatatypeClass();
     const std::string catalog =
         datatypeClass && datatypeClass->GetCatalog() ? datatypeClass->GetCatalog()->GetID() : "";

@@ -1,5 +1,6 @@
 #include "kernel/remote/remote_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -202,6 +203,11 @@ public:
     std::mutex& Order() { return m_order; }
     // Channels connected to it (under the server's mutex).
     int channels = 0;
+    // Since when no channel has been connected to it (under the server's
+    // mutex; none while one is).
+    std::optional<std::chrono::steady_clock::time_point> unattendedSince;
+    // Whether it runs on once no client is connected (a client asked so).
+    std::atomic<bool> outlivesClients{false};
 
     // The engine the patch runs under, held (none while it does not run),
     // from any thread (CPatchImpl::WithEngine).
@@ -318,32 +324,28 @@ public:
     // asked now.
     bool StopIfEnded()
     {
-        counted_ref<IEngine> own;
-        {
-            std::lock_guard lock(m_engineMutex);
-            own = m_engine;
-        }
-        const auto* stop = dynamic_cast<const IEngineStop*>(own.get());
-        if (!stop || !stop->HasPatchEnded() || PatchEngine().get() != own.get())
-            return false;
-        std::lock_guard lock(m_stopMutex);
-        if (m_stop.valid() && m_stop.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return false;
-        // Only compared: the engine is held by the record until its stop.
-        const IEngine* ended = own.get();
-        m_stop = m_worker.Run([this, ended] {
-            if (PatchEngine().get() == ended)
-                StopOnThread();
+        return StopOwnEngineIf([](const IEngine& own) {
+            const auto* stop = dynamic_cast<const IEngineStop*>(&own);
+            return stop && stop->HasPatchEnded();
         });
-        return true;
     }
 
-    // The value of an output as the engine handed it over (a copy taken when
-    // its block had written it, before any block after it works on the same
-    // buffer in place), while the patch runs; a stopped patch's outputs are
-    // read as they rest, or as they were last handed over. None: the output
-    // has no value. With `atOnce`, a read that would wait (the first of a
-    // running patch's output) or take long (an image) is not made:
+    // The same for an engine the server started, whatever it does: no client
+    // is left to stop it.
+    bool StopUnattended()
+    {
+        return StopOwnEngineIf([](const IEngine&) { return true; });
+    }
+
+    // The value of an output as the engine handed it over since the patch
+    // was served (a copy taken when its block had written it, before any
+    // block after it works on the same buffer in place): the value its block
+    // produced, the last one, also once the patch has stopped. The first read
+    // of a running patch's output waits for a hand-over (a block that the
+    // clock runs writes once a period). None: no value has been handed over
+    // (the buffer as it rests may hold another block's in-place result, or
+    // the type's empty value). With `atOnce`, a read that would wait (the
+    // first of a running patch's output) or take long (an image) is not made:
     // `declined` turns true instead.
     std::optional<output_value> ReadOutput(COutputPinSignatureImpl& output, double jpegQuality, bool atOnce,
                                            bool* declined)
@@ -358,11 +360,13 @@ public:
             else if (running)
                 copy = Watch(output);
         }
+        if (!copy)
+            return RestingValue(output, running, jpegQuality, atOnce, declined);
         counted_ref<IDatatype> held;
-        if (copy) {
+        {
             std::unique_lock lock(copy->mutex);
-            // Waited for once: an output that the engine does not write meanwhile
-            // is read as it rests from then on, until it is written.
+            // Waited for once: an output that the engine does not write
+            // meanwhile has no value until it is written.
             if (!copy->has && running && !copy->waited) {
                 if (atOnce) {
                     *declined = true;
@@ -371,31 +375,107 @@ public:
                 copy->written.wait_for(lock, FirstOutputWait(), [&] { return copy->has; });
                 copy->waited = true;
             }
-            if (copy->has) {
-                if (!copy->copy)
-                    return copy->scalar;
-                if (atOnce) {
-                    *declined = true;
-                    return std::nullopt;
-                }
-                held = copy->copy;
+            if (!copy->has)
+                return RestingValue(output, running, jpegQuality, atOnce, declined);
+            if (!copy->copy)
+                return copy->scalar;
+            if (atOnce) {
+                *declined = true;
+                return std::nullopt;
             }
+            held = copy->copy;
         }
-        if (held)
-            return ToOutputValue(held.get(), jpegQuality);
-        IDatatype* datatype = output.GetDatatype();
-        if (!datatype)
-            return std::nullopt;
-        if (atOnce) {
-            if (std::optional<output_value> scalar = ToScalarOutputValue(datatype))
-                return scalar;
-            *declined = true;
-            return std::nullopt;
-        }
-        return ToOutputValue(datatype, jpegQuality);
+        return ToOutputValue(held.get(), jpegQuality);
     }
 
 private:
+    // Asks the patch's thread to stop the engine the server started, when
+    // the patch still runs under it, `stops` says so and no stop is under way.
+    template <class Stops>
+    bool StopOwnEngineIf(const Stops& stops)
+    {
+        counted_ref<IEngine> own;
+        {
+            std::lock_guard lock(m_engineMutex);
+            own = m_engine;
+        }
+        if (!own || !stops(*own.get()) || PatchEngine().get() != own.get())
+            return false;
+        std::lock_guard lock(m_stopMutex);
+        if (m_stop.valid() && m_stop.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        // Only compared: the engine is held by the record until its stop.
+        const IEngine* running = own.get();
+        m_stop = m_worker.Run([this, running] {
+            if (PatchEngine().get() == running)
+                StopOnThread();
+        });
+        return true;
+    }
+
+    // The value an output rests with, when that is the one its block
+    // produced: the engine handed one over since its run began, the datatype
+    // still has that value's creation time (a block it feeds may have
+    // swapped the value away), and no block that the output feeds works on
+    // its buffer in place. While the patch runs it is copied on the engine's
+    // own thread, between its passes (a bounded wait). None otherwise.
+    std::optional<output_value> RestingValue(COutputPinSignatureImpl& output, bool running, double jpegQuality,
+                                             bool atOnce, bool* declined)
+    {
+        const TIME produced = output.ProducedAt();
+        if (produced == TIME_UNKNOWN || WorkedOnInPlace(output))
+            return std::nullopt;
+        if (atOnce) {
+            *declined = true;
+            return std::nullopt;
+        }
+        // Converted where it is read: a class that cannot be copied (a date)
+        // is converted all the same.
+        const auto convert = [jpegQuality](IDatatype* value, TIME produced) -> std::optional<output_value> {
+            if (!value || value->GetCreationTime() != produced)
+                return std::nullopt;
+            return ToOutputValue(value, jpegQuality);
+        };
+        if (!running)
+            return convert(output.GetDatatype(), produced);
+        auto converted = std::make_shared<std::promise<std::optional<output_value>>>();
+        std::future<std::optional<output_value>> result = converted->get_future();
+        counted_ref<IOutputPinSignature> signature(&output);
+        Kernel().AfterParameterChanges(output.GetOwnerBlock(), [converted, signature, produced, convert] {
+            try {
+                converted->set_value(convert(signature->GetDatatype(), produced));
+            } catch (...) {
+                converted->set_value(std::nullopt);
+            }
+        });
+        if (result.wait_for(kLongestFirstOutputWait) != std::future_status::ready)
+            return std::nullopt;
+        return result.get();
+    }
+
+    // Whether a block that the output feeds has an output in place on the
+    // input it feeds: the buffer then holds that block's result.
+    bool WorkedOnInPlace(COutputPinSignatureImpl& output)
+    {
+        IBlockPin* pin = output.GetPin();
+        if (!pin)
+            return false;
+        for (IPin* fed : Kernel().GetLinkedPins(pin, true)) {
+            auto* input = dynamic_cast<IBlockPin*>(fed);
+            auto* signature = input ? dynamic_cast<CInputPinSignatureImpl*>(input->GetPinSignature()) : nullptr;
+            IBlock* block = signature ? signature->GetOwnerBlock() : nullptr;
+            if (!block)
+                continue;
+            counted_ref<IPinSignatureCollection<IOutputPinSignature>> outputs = GetBlockOutputs(block);
+            for (std::int32_t i = 0; i < outputs->GetSize(); ++i) {
+                IOutputPinSignature* candidate = outputs->GetAt(i);
+                if (candidate->HasInPlaceId() && candidate->GetInPlaceInput() == signature)
+                    return true;
+            }
+        }
+        return false;
+    }
+
     std::chrono::milliseconds FirstOutputWait() const
     {
         std::chrono::milliseconds period{100};
@@ -434,6 +514,13 @@ private:
                 scalar = ToScalarOutputValue(value);
                 if (!scalar)
                     cloned = counted_ref<IDatatype>(CloneDatatype(services, value));
+            } catch (const std::exception&) {
+            } catch (const IException&) {
+            }
+            // A class that cannot be copied is converted here.
+            try {
+                if (!scalar && !cloned)
+                    scalar = ToOutputValue(value);
             } catch (const std::exception&) {
                 return;
             } catch (const IException&) {
@@ -554,9 +641,18 @@ struct RemoteControlServer::Impl : IServerHandler {
     // The patches that came to their end under an engine the server started
     // stop; their clients see them stopped.
     void StopEndedPatches();
+    // The running instances that the server opened for clients, that no
+    // client has been connected to for the grace and that no client asked
+    // to outlive them, stop (and so close).
+    void StopUnattendedPatches();
     void BeginPublish(const std::string& name);
     void EndPublish(const std::string& name);
     void RemoveLogSink(const std::string& name);
+    // What clients are told of the server's files: a patch by its path in the
+    // patches folder (its file name when it lies elsewhere), and a text with
+    // the patches folder said as "<patches folder>".
+    std::string ClientPatchName(const std::string& path) const;
+    std::string ClientText(const std::string& text) const;
 
     IKernel& kernel;
     RemoteServerSettings settings;
@@ -571,6 +667,7 @@ struct RemoteControlServer::Impl : IServerHandler {
     std::mutex mutex;
     std::map<std::uint64_t, ChannelEntry> channels;
     std::map<std::uint64_t, std::shared_ptr<ServedPatch>> served;  // by instance id
+    int loading = 0;  // instances being opened for clients (under the mutex)
     std::map<std::string, int> publishers;
     std::map<std::string, std::int32_t> logSinks;  // publisher name -> logger output id
     std::uint64_t nextToken = 1;
@@ -617,7 +714,8 @@ public:
             return true;
         const std::string text = "The patch " + PatchPath() + " did not start: " + failure;
         m_server.Log(3, "[RCF] " + text);
-        throw std::runtime_error(text);
+        throw std::runtime_error(m_server.ClientText("The patch " + m_server.ClientPatchName(PatchPath()) +
+                                                     " did not start: " + failure));
     }
     std::string PatchPath() const
     {
@@ -864,8 +962,8 @@ public:
     }
 
     // A kernel exception (unknown label or output id, a failed conversion)
-    // answers a trigger; an output without a value fails the call. The value
-    // is the one the engine handed over (ServedPatch::ReadOutput).
+    // answers a trigger; an output that has no value yet fails the call. The
+    // value is the one the engine handed over (ServedPatch::ReadOutput).
     // With `declined`, a read that would wait or take long (an image, which
     // is encoded) is not made: `declined` turns true instead.
     output_value GetBlockOutput(const std::string& label, const std::string& id, bool* declined = nullptr)
@@ -890,7 +988,8 @@ public:
             failure = e.GetDescription();
         }
         if (failure.empty())
-            throw std::runtime_error("Output " + id + " of block " + label + " is not available");
+            throw std::runtime_error("Output " + id + " of block " + label + " " + OUTPUT_HAS_NO_VALUE_YET +
+                                     ": its block has not produced one since the patch was served");
         m_server.Log(2, std::string("[RCF] GetBlockOutputValue( ") + label + ", " + id + " ): " + failure);
         return trigger{};
     }
@@ -910,6 +1009,7 @@ public:
         counted_ref<IDatatype> copy;
         datatype_info info;
         bool pending = false;
+        bool heard = false;  // a value written since the listener came
     };
 
     bool AddBlockOutputListener(const std::string& label, const std::string& id)
@@ -987,6 +1087,8 @@ public:
             std::optional<output_value> value =
                 m_served->ReadOutput(*GuardedCast<COutputPinSignatureImpl>(output), m_jpegQuality, declined != nullptr,
                                      declined ? declined : &unused);
+            // Nothing produced yet answers a trigger, as a pin that nothing
+            // feeds does.
             return value ? std::move(*value) : output_value(trigger{});
         } catch (const std::exception& e) {
             m_server.Log(2, std::string("[RCF] GetSubpatchOutputPinValue( ") + pinID + " ): " + e.what());
@@ -1197,6 +1299,7 @@ private:
         }
         const datatype_info info = DatatypeInfo(*value, time);
         std::lock_guard lock(slot->mutex);
+        slot->heard = true;
         slot->latest = std::move(converted);
         slot->copy = std::move(copy);
         slot->info = info;
@@ -1274,17 +1377,52 @@ private:
         auto* signature = dynamic_cast<COutputPinSignatureImpl*>(output);
         if (!signature)
             return false;
-        std::lock_guard lock(m_listenerMutex);
-        if (listeners.count(signature))
-            return true;
-        auto slot = std::make_shared<OutputSlot>();
-        slot->label = label;
-        slot->id = id;
-        slot->pin = pin;
-        auto handle = signature->AddValueListener(
-            [this, slot](IDatatype* value, TIME time) { OnOutputWritten(slot, value, time); });
-        listeners[signature] = {counted_ref<IOutputPinSignature>(output), handle, slot};
+        std::shared_ptr<OutputSlot> slot;
+        {
+            std::lock_guard lock(m_listenerMutex);
+            if (listeners.count(signature))
+                return true;
+            slot = std::make_shared<OutputSlot>();
+            slot->label = label;
+            slot->id = id;
+            slot->pin = pin;
+            auto handle = signature->AddValueListener(
+                [this, slot](IDatatype* value, TIME time) { OnOutputWritten(slot, value, time); });
+            listeners[signature] = {counted_ref<IOutputPinSignature>(output), handle, slot};
+        }
+        TellProducedValue(*signature, slot);
         return true;
+    }
+
+    // A listener added while the patch runs hears the value the output's
+    // block produced before it came (a block that wrote once, in the run's
+    // first pass, is heard so), unless a newer one was heard meanwhile.
+    void TellProducedValue(COutputPinSignatureImpl& signature, const std::shared_ptr<OutputSlot>& slot)
+    {
+        if (IsStopped())
+            return;
+        std::optional<output_value> value;
+        try {
+            bool declined = false;
+            value = m_served->ReadOutput(signature, m_jpegQuality, false, &declined);
+        } catch (const std::exception&) {
+        } catch (const IException&) {
+        }
+        const TIME produced = signature.ProducedAt();
+        if (!value || produced == TIME_UNKNOWN)
+            return;
+        const auto micro = boost::posix_time::microseconds(produced / 10);
+        std::lock_guard lock(slot->mutex);
+        if (slot->pending || slot->heard)
+            return;
+        slot->latest = std::move(*value);
+        slot->copy = counted_ref<IDatatype>();
+        slot->info = datatype_info{micro, micro, micro, micro, time_duration(0, 0, 0)};
+        slot->pending = true;
+        m_server.notifications->Post([channel = weak_from_this(), slot] {
+            if (const std::shared_ptr<Channel> self = channel.lock())
+                self->SendOutput(*slot);
+        });
     }
 
     void RemoveOutputListener(std::map<IOutputPinSignature*, OutputListener>& listeners, IOutputPinSignature* output)
@@ -1385,13 +1523,15 @@ bool RemoteControlServer::Impl::Dispatch(ConnectionID connection, const RequestH
             Serve<ks::DisconnectPatch>(in, out, [&](Token token) { DisconnectPatch(token); });
             return true;
         case ks::GetOpenPatches::id:
-            Serve<ks::GetOpenPatches>(in, out, [] { return CPatchImpl::GetOpenPatchIds(); });
+            // The instances a client may connect: a subpatch's inner patch is
+            // its outer patch's part, not an instance of its own.
+            Serve<ks::GetOpenPatches>(in, out, [] { return CPatchImpl::GetOpenPatchIds(true); });
             return true;
         case ks::GetPatchName::id:
-            Serve<ks::GetPatchName>(in, out, [](std::uint64_t id) {
+            Serve<ks::GetPatchName>(in, out, [&](std::uint64_t id) {
                 counted_ref<IPatch> patch(CPatchImpl::get_open_patch(id));
                 patch->Release();
-                return dynamic_cast<CPatchImpl&>(*patch.get()).GetPathnameString();
+                return ClientPatchName(dynamic_cast<CPatchImpl&>(*patch.get()).GetPathnameString());
             });
             return true;
         default:
@@ -1524,6 +1664,9 @@ bool RemoteControlServer::Impl::Dispatch(ConnectionID connection, const RequestH
     case pc::RemoveAllListeners::id:
         Serve<pc::RemoveAllListeners>(in, out, [&] { c.RemoveAllListeners(); });
         return true;
+    case pc::SetOutlivesClients::id:
+        Serve<pc::SetOutlivesClients>(in, out, [&](bool outlives) { c.Served()->outlivesClients = outlives; });
+        return true;
     default:
         throw std::runtime_error("CPatchControlChannel: this method is not supported by this server");
     }
@@ -1542,6 +1685,33 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
 }
 
 }  // namespace
+
+std::string RemoteControlServer::Impl::ClientPatchName(const std::string& path) const
+{
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(settings.patchesFolder, error);
+    if (!error && !folder.empty()) {
+        const std::filesystem::path inside = file.lexically_relative(folder);
+        if (!inside.empty() && *inside.begin() != ".." && !inside.is_absolute())
+            return inside.generic_string();
+    }
+    return std::filesystem::path(path).filename().string();
+}
+
+std::string RemoteControlServer::Impl::ClientText(const std::string& text) const
+{
+    std::error_code error;
+    const std::string folder = settings.patchesFolder;
+    const std::string canonical = std::filesystem::weakly_canonical(folder, error).string();
+    std::string told = text;
+    for (const std::string& where : {canonical, folder})
+        if (where.size() > 1)
+            told = Replaced(told, where, "<patches folder>");
+    return told;
+}
 
 // A patch of the patches folder by its name, as a new instance. A failure
 // says what the client named, not where the server keeps it.
@@ -1565,13 +1735,7 @@ counted_ref<IPatch> RemoteControlServer::Impl::LoadPatch(const std::string& name
     try {
         KernelCall([&] { patch->LoadPatch(path.c_str(), nullptr, nullptr); });
     } catch (const std::exception& e) {
-        std::error_code error;
-        const std::string folder = settings.patchesFolder;
-        const std::string canonical = std::filesystem::weakly_canonical(folder, error).string();
-        std::string text = Replaced(e.what(), path, name);
-        for (const std::string& where : {folder, canonical})
-            text = Replaced(text, where, "<patches folder>");
-        throw std::runtime_error(text);
+        throw std::runtime_error(ClientText(Replaced(e.what(), path, name)));
     }
     return patch;
 }
@@ -1594,9 +1758,31 @@ Token RemoteControlServer::Impl::ConnectPatch(ConnectionID connection, const std
                    " [instance: " + std::to_string(instanceID) + "]");
         patch = counted_ref<IPatch>(CPatchImpl::get_open_patch(instanceID));
         patch->Release();
+        if (GuardedCast<CPatchImpl>(patch.get())->IsInnerPatch())
+            throw std::runtime_error("The instance " + std::to_string(instanceID) +
+                                     " is the inner patch of a subpatch block: it runs, starts and stops with the "
+                                     "patch that holds it; connect that patch");
     } else {
         Log(1, "[RCF] Received request to connect patch " + name);
-        patch = LoadPatch(name);
+        {
+            std::lock_guard lock(mutex);
+            const auto open = static_cast<std::int32_t>(std::count_if(
+                served.begin(), served.end(), [](const auto& entry) { return entry.second->LoadedByServer(); }));
+            if (open + loading >= settings.maxInstances)
+                throw std::runtime_error("The server has " + std::to_string(open + loading) +
+                                         " instances open for clients, as many as the kernel property "
+                                         "rcf_server_max_instances allows: stop or leave one first");
+            ++loading;
+        }
+        try {
+            patch = LoadPatch(name);
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            --loading;
+            throw;
+        }
+        std::lock_guard lock(mutex);
+        --loading;
     }
     // A patch loaded for nothing goes with `patch`, after the lock.
     std::lock_guard lock(mutex);
@@ -1605,6 +1791,7 @@ Token RemoteControlServer::Impl::ConnectPatch(ConnectionID connection, const std
     std::shared_ptr<ServedPatch> record = Record(patch, instanceID == 0);
     auto channel = std::make_shared<Channel>(*this, record);
     ++record->channels;
+    record->unattendedSince.reset();
     const Token token{nextToken++};
     channels[token.id] = {channel, record, {connection}};
     BeginPublish(channel->PublisherName());
@@ -1621,7 +1808,8 @@ void RemoteControlServer::Impl::DisconnectPatch(Token token)
         if (it == channels.end())
             return;
         channel = std::move(it->second.channel);
-        --it->second.patch->channels;
+        if (--it->second.patch->channels == 0)
+            it->second.patch->unattendedSince = std::chrono::steady_clock::now();
         channels.erase(it);
         EndPublish(channel->PublisherName());
     }
@@ -1643,6 +1831,26 @@ void RemoteControlServer::Impl::StopEndedPatches()
     for (const auto& patch : patches)
         if (patch->StopIfEnded())
             Log(1, "[RCF] The patch " + std::to_string(patch->InstanceID()) + " came to its end: it stops");
+}
+
+void RemoteControlServer::Impl::StopUnattendedPatches()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto grace = std::chrono::seconds(settings.orphanGrace);
+    std::vector<std::shared_ptr<ServedPatch>> unattended;
+    {
+        std::lock_guard lock(mutex);
+        for (auto& [id, patch] : served)
+            if (patch->LoadedByServer() && patch->channels == 0 && patch->unattendedSince &&
+                now - *patch->unattendedSince >= grace && !patch->outlivesClients)
+                unattended.push_back(patch);
+    }
+    for (const auto& patch : unattended) {
+        if (!patch->StopUnattended())
+            continue;
+        Log(1, "[RCF] Stopped patch " + std::to_string(patch->InstanceID()) + ": no client has been connected to it "
+               "for " + std::to_string(settings.orphanGrace) + " s (kernel property rcf_server_orphan_grace)");
+    }
 }
 
 void RemoteControlServer::Impl::ReleaseIdlePatches()
@@ -1746,6 +1954,8 @@ RemoteServerSettings ReadRemoteServerSettings(IKernel& kernel, const std::string
     };
     settings.idleTimeout = seconds("rcf_server_idle_timeout", settings.idleTimeout);
     settings.requestTimeout = seconds("rcf_server_request_timeout", settings.requestTimeout);
+    settings.orphanGrace = seconds("rcf_server_orphan_grace", settings.orphanGrace);
+    settings.maxInstances = seconds("rcf_server_max_instances", settings.maxInstances);
     return settings;
 }
 
@@ -1777,11 +1987,15 @@ bool RemoteControlServer::Start(const RemoteServerSettings& settings)
         // The longest deadline a timer takes is some 24 days.
         constexpr std::int32_t kLongestTimeout = 2'000'000;
         for (const auto& [name, value] : {std::pair{"rcf_server_idle_timeout", settings.idleTimeout},
-                                          std::pair{"rcf_server_request_timeout", settings.requestTimeout}})
+                                          std::pair{"rcf_server_request_timeout", settings.requestTimeout},
+                                          std::pair{"rcf_server_orphan_grace", settings.orphanGrace}})
             if (value < 0 || value > kLongestTimeout)
                 throw std::runtime_error(std::string("The kernel property ") + name + " (" + std::to_string(value) +
                                          ") must be a number of seconds from 0 to " +
                                          std::to_string(kLongestTimeout));
+        if (settings.maxInstances < 0)
+            throw std::runtime_error("The kernel property rcf_server_max_instances (" +
+                                     std::to_string(settings.maxInstances) + ") must be 0 or more");
         config.idleMilliseconds = static_cast<std::uint32_t>(settings.idleTimeout) * 1000u;
         config.requestMilliseconds = static_cast<std::uint32_t>(settings.requestTimeout) * 1000u;
         impl.notifications = std::make_unique<WorkerThread>([&impl] {
@@ -1794,6 +2008,7 @@ bool RemoteControlServer::Start(const RemoteServerSettings& settings)
             for (auto& channel : live)
                 channel->Flush();
             impl.StopEndedPatches();
+            impl.StopUnattendedPatches();
             // A patch left running closes once it no longer runs, whoever
             // stopped it.
             impl.ReleaseIdlePatches();

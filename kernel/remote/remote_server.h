@@ -37,6 +37,11 @@ struct RemoteServerSettings {
     // never), one whose request does not arrive whole after the second.
     std::int32_t idleTimeout = 60;
     std::int32_t requestTimeout = 5;
+    // Seconds that a running instance the server opened for clients goes on
+    // with no client connected, unless one asked it to outlive them.
+    std::int32_t orphanGrace = 30;
+    // The most instances open for clients at once.
+    std::int32_t maxInstances = 16;
 };
 
 RemoteServerSettings ReadRemoteServerSettings(IKernel& kernel, const std::string& resolvedPatchesFolder);

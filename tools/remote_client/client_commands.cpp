@@ -23,11 +23,13 @@ using namespace Qev::remote;
 constexpr const char* USAGE =
     "Usage: qev_remote_client [--host HOST] [--port PORT] [--key-file FILE] [--timeout MS] COMMAND...\n"
     "Commands, run in order over one connection:\n"
-    "  list                         the open patches: instance id and path name\n"
+    "  list                         the open patches: instance id and name in the patches folder\n"
     "  connect [--new] NAME|ID      connect an open patch by id; by name, the open patch loaded from a file\n"
     "                               of that name (as the panel does), or, when there is none or with --new,\n"
     "                               a new instance of the patch of the patches folder\n"
     "  start | stop | stopped | time\n"
+    "  keep                         the instance opened for this client runs on once no client is\n"
+    "                               connected (otherwise the server stops it after its grace)\n"
     "  get LABEL PARAMETER          a block parameter's value\n"
     "  set LABEL PARAMETER VALUE    set a block parameter (true/false, integer, number, trigger or text)\n"
     "  output LABEL OUTPUT          a block output's value\n"
@@ -250,6 +252,9 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
                 channel.reset();
             } else if (command == "start") {
                 out << (need().StartPatch() ? "started" : "not started") << "\n";
+            } else if (command == "keep") {
+                need().SetOutlivesClients(true);
+                out << "kept running once no client is connected\n";
             } else if (command == "stop") {
                 need().StopPatch();
                 out << "stopped\n";
@@ -271,7 +276,9 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
             } else if (command == "output") {
                 const std::string label = next("label");
                 const std::string id = next("output");
-                out << label << "." << id << " = " << ValueText(need().GetBlockOutputValue(label, id)) << "\n";
+                // Read first: an output without a value prints no half line.
+                const output_value value = need().GetBlockOutputValue(label, id);
+                out << label << "." << id << " = " << ValueText(value) << "\n";
             } else if (command == "watch") {
                 const std::string label = next("label");
                 const std::string id = next("output");

@@ -393,8 +393,12 @@ TEST(RemoteEndToEnd, MatricesAndGeometricValuesRoundTripThroughTheirDatatypes)
                 HasSubstr("CPatchControlChannel::CreateDatatype -- unknown datatype type"));
     EXPECT_EQ(channel.get_subpatch_parameter_pin_value("datetime").which(), WIRE_TRIGGER);
 
-    // An output of such a class travels as its serialized bytes.
+    // An output of such a class travels as its serialized bytes, once its
+    // block has produced one (a change of its generation makes it run; an
+    // output not produced yet has no value).
     ASSERT_TRUE(channel.StartPatch());
+    EXPECT_THAT(RemoteErrorOf([&] { channel.GetBlockOutputValue("date", "datetime"); }), HasSubstr("has no value yet"));
+    channel.set_block_parameter_value("date", "generation_type", 1);
     const auto limit = std::chrono::steady_clock::now() + 20s;
     output_value date;
     while (std::chrono::steady_clock::now() < limit) {
@@ -700,8 +704,10 @@ TEST(RemoteEndToEnd, KernelServicesCasesAndDispatchErrors)
               DISPATCH_ID_DOES_NOT_EXIST);
     EXPECT_EQ(RemoteErrorOf([&] { connection->RawCall(KERNEL_SERVICES_INTERFACE, 0, 26, false, {}); }),
               INVALID_FUNCTION_ID);
-    EXPECT_EQ(RemoteErrorOf([&] { connection->RawCall(PATCH_CONTROL_CHANNEL_INTERFACE, a.GetToken().id, 25, false, {}); }),
-              DISPATCH_ID_DOES_NOT_EXIST);
+    // Every id of the channel exists (25, the last, asks whether an instance
+    // outlives its clients); past them none does.
+    EXPECT_EQ(RemoteErrorOf([&] { connection->RawCall(PATCH_CONTROL_CHANNEL_INTERFACE, a.GetToken().id, 26, false, {}); }),
+              INVALID_FUNCTION_ID);
 
     // Disconnecting twice: the second does nothing; the token no longer answers.
     services.DisconnectPatch(b.GetToken());

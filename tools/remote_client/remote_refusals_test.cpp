@@ -157,6 +157,8 @@ TEST(RemoteRefusals, ASetTheBlockDoesNotTakeIsRefusedToTheClientAndTheValueStays
          "The value 42 of parameter \"op_type\" of block \"times_four\" is refused: it lies outside the parameter's "
          "domain [0, 8]",
          "3"},
+        {"NaN on a number without a domain", remote, "times_four", "scalar_value", "nan",
+         "of parameter \"scalar_value\" is refused: it is not a number", "4"},
         {"2^40 on an int", remote, "count", "value", "1099511627776",
          "The value 1099511627776 of parameter \"value\" is refused: it is outside the range of a 32-bit integer",
          "12"},
@@ -239,11 +241,16 @@ TEST(RemoteRefusals, APatchThatDoesNotStartGivesTheClientTheReason)
     Server server(folder);
     const Server::Answer start = server.Client({"connect", "standardize.qevx", "start"});
     EXPECT_EQ(start.status, 1) << start.out;
-    const std::string reason = "did not start: Initialize failed: the block \"standardize\" (QevML, Standardize2) "
-                               "failed in Init: Cannot open file " + missing + ": No such file or directory";
-    EXPECT_THAT(start.err, HasSubstr("qev_remote_client: the server answered: The patch " + (folder / "standardize.qevx") +
-                                     " " + reason));
-    EXPECT_THAT(server.Log(), HasSubstr("[RCF] The patch " + (folder / "standardize.qevx") + " " + reason));
+    const auto reason = [](const std::string& file) {
+        return "did not start: Initialize failed: the block \"standardize\" (QevML, Standardize2) failed in Init: "
+               "Cannot open file " + file + ": No such file or directory";
+    };
+    // The client is told no path of the server's: the patch by its name in
+    // the patches folder, the folder itself as such; the log has the paths.
+    EXPECT_THAT(start.err, HasSubstr("qev_remote_client: the server answered: The patch standardize.qevx " +
+                                     reason("<patches folder>/nowhere.txt")));
+    EXPECT_THAT(start.err, ::testing::Not(HasSubstr(folder.Path())));
+    EXPECT_THAT(server.Log(), HasSubstr("[RCF] The patch " + (folder / "standardize.qevx") + " " + reason(missing)));
     std::ofstream(folder / "remote.qevx", std::ios::binary) << kPatch;
     const Server::Answer other = server.Client({"connect", "remote.qevx", "start", "output", "times_four", "output"});
     EXPECT_THAT(other.out, HasSubstr("times_four.output = 10\n")) << other.err;

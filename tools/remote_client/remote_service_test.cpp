@@ -268,7 +268,8 @@ TEST(RemoteService, ThreeHundredClientsThatOpenAPatchByNameLeaveOnlyTheRunningIn
     ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
     auto observer = console.Connect();
     KernelServicesClient services(*observer);
-    const std::set<std::uint64_t> own = services.GetOpenPatches();  // the console's demo and its subpatch
+    // The console's demo (its subpatch's inner patch is part of it, no instance).
+    const std::set<std::uint64_t> own = services.GetOpenPatches();
     const auto visit = [&] {
         ClientConnection client("127.0.0.1", console.port, {}, 20000);
         KernelServicesClient clientServices(client);
@@ -302,7 +303,7 @@ TEST(RemoteService, ThreeHundredClientsThatOpenAPatchByNameLeaveOnlyTheRunningIn
         running.push_back(channel.GetInstanceID());
     }
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(services.GetOpenPatches().size(), own.size() + 2 * running.size());
+    EXPECT_EQ(services.GetOpenPatches().size(), own.size() + running.size());
     for (std::uint64_t id : running) {
         PatchControlChannelClient channel(*observer, services.ConnectPatch("", id));
         EXPECT_FALSE(channel.IsStopped());

@@ -6,9 +6,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +95,33 @@ private:
     std::optional<TestProcess> m_process;
 };
 
+// A kernel properties file in the folder: the defaults with the values given
+// (for --load-properties).
+inline std::string KernelPropertiesFile(const TestFolder& folder, const std::map<std::string, std::string>& values)
+{
+    const std::string path = folder / "kernel_properties.qevl";
+    TestProcess save({QEV_CONSOLE, "--save-properties", path}, folder / "save.out", folder / "save.err");
+    if (save.Wait() != 0)
+        return {};
+    std::string text = tqc::testing::ReadAll(path);
+    for (const auto& [name, value] : values)
+        text = std::regex_replace(text, std::regex("(<name>" + name + "</name>\\s*<value>)[^<]*(</value>)"),
+                                  "$01" + value + "$02");  // two digits: a value may begin with one
+    std::ofstream(path) << text;
+    return path;
+}
+
+// The descriptors a process holds.
+inline long OpenDescriptors(pid_t pid)
+{
+    long count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
+
 template <class T>
 std::optional<T> As(const output_value& value)
 {
@@ -146,11 +176,12 @@ inline long ProcessStatus(pid_t pid, const std::string& field)
     return -1;
 }
 
-// Under the address sanitizer freed memory waits in its quarantine, so the
-// console's resident memory says nothing of what it holds: the memory bounds
+// Under the address sanitizer freed memory waits in its quarantine (and
+// ThreadSanitizer keeps shadow memory of its own), so the console's resident
+// memory says nothing of what it holds: the memory bounds
 // hold in the normal build only (the threads and the serving are checked in
 // both).
-#if QEV_ADDRESS_SANITIZER
+#if QEV_ADDRESS_SANITIZER || defined(__SANITIZE_THREAD__)
 inline constexpr bool kMemoryFiguresHold = false;
 #else
 inline constexpr bool kMemoryFiguresHold = true;

@@ -93,8 +93,19 @@ QevDataLogger::QevDataLogger(const DataLoggingFields& settings, BindingsSource b
 {
 }
 
+// A logger that goes while it logs (the panel closed, or ended by a stop
+// signal) writes its last row and its header first: a row is written once a
+// row of another time comes, and the last one has none after it.
 QevDataLogger::~QevDataLogger()
 {
+    try {
+        if (logging_) {
+            flushLogData();
+            ensureHeader();
+        }
+    } catch (const std::exception&) {
+        // A destructor lets nothing escape; the file is closed all the same.
+    }
     closeFile();
 }
 

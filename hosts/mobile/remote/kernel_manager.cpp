@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <string>
 
 namespace Qev::mobile {
 
@@ -567,7 +568,9 @@ output_value QevKernelManager::getOutputValue(const juce::String& patchName, con
         default: return {};
         }
     } catch (const std::exception& e) {
-        postLocalMessage("QevKernelManager::getOutputValue() exception: " + textOf(e));
+        // An output that has no value yet is no fault to tell.
+        if (std::string(e.what()).find(remote::OUTPUT_HAS_NO_VALUE_YET) == std::string::npos)
+            postLocalMessage("QevKernelManager::getOutputValue() exception: " + textOf(e));
         throw;
     }
 }

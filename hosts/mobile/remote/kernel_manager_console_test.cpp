@@ -170,7 +170,7 @@ TEST(KernelManagerWithAConsole, ReuseStartReadSetNotifyStopDisconnectAndFiftyOne
         "Stopped",
         "Disconnecting",
         "Disconnected"};
-    EXPECT_EQ(panel.recorder.local, expected);
+    EXPECT_EQ(panel.recorder.local, expected) << panel.recorder.local.joinIntoString("\n");
     EXPECT_EQ(panel.recorder.states, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 1}, {1, 0}}));
     EXPECT_TRUE(panel.reporter.warnings.empty());
 

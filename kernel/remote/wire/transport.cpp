@@ -55,6 +55,17 @@ constexpr auto kActivityTouchPeriod = std::chrono::seconds(1);
 // a request ends it soon, or its deadline ends it.
 constexpr std::uint32_t kRetrySeconds = 1;
 
+// Wrong keys from one address are answered ever more slowly: the n-th of a
+// minute (counted again once a minute has passed without one) no sooner than
+// min(10 ms * 2^(n-1), 100 ms) after the answer to the one before, so that
+// from the fifth on an address learns of at most ten keys a second, however
+// many connections it opens. A right key is never held up.
+constexpr auto kWrongKeyFirstDelay = std::chrono::milliseconds(10);
+constexpr auto kWrongKeyLongestDelay = std::chrono::milliseconds(100);
+constexpr auto kWrongKeyMemory = std::chrono::minutes(1);
+// The addresses whose wrong keys are remembered at once (the oldest go).
+constexpr std::size_t kWrongKeyAddresses = 4096;
+
 // The free room at the end of a connection's buffer for one read.
 constexpr std::size_t READ_CHUNK = 16384;
 // How long the listener waits after a failure to accept (out of descriptors).
@@ -785,6 +796,7 @@ void PatchControlChannelClient::set_block_input_value(const std::string& label, 
 {
     Call<pc::set_block_input_value>(label, inputID, value);
 }
+void PatchControlChannelClient::SetOutlivesClients(bool outlives) { Call<pc::SetOutlivesClients>(outlives); }
 
 // ---- Server -----------------------------------------------------------------------
 
@@ -845,6 +857,36 @@ struct Server::Impl {
     // Each connection closed at a deadline or for a bad message is said, up
     // to a burst a second: a flood of them costs the log a line a second.
     ThrottledLog closed{std::chrono::seconds(1), kClosedLinesASecond};
+    // A wrong key is said at most once a second, with the count of those
+    // folded into the line.
+    ThrottledLog wrongKeys;
+    struct WrongKeys {
+        std::uint32_t count = 0;
+        std::chrono::steady_clock::time_point last;        // the last wrong key
+        std::chrono::steady_clock::time_point lastAnswer;  // when the last was answered
+    };
+    std::map<std::string, WrongKeys> wrongKeysOf;  // by peer address, under the mutex
+
+    // When a wrong key from the address that arrives now is answered.
+    std::chrono::steady_clock::time_point WrongKeyAnswer(const std::string& address)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard lock(mutex);
+        if (wrongKeysOf.size() >= kWrongKeyAddresses && !wrongKeysOf.count(address)) {
+            auto oldest = std::min_element(wrongKeysOf.begin(), wrongKeysOf.end(),
+                                           [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
+            wrongKeysOf.erase(oldest);
+        }
+        WrongKeys& keys = wrongKeysOf[address];
+        if (now - keys.last > kWrongKeyMemory)
+            keys.count = 0;
+        keys.last = now;
+        const std::uint32_t doublings = std::min<std::uint32_t>(keys.count++, 16);
+        const auto delay = std::min<std::chrono::steady_clock::duration>(kWrongKeyFirstDelay * (1u << doublings),
+                                                                         kWrongKeyLongestDelay);
+        keys.lastAnswer = std::max(now, keys.lastAnswer) + delay;
+        return keys.lastAnswer;
+    }
 
     explicit Impl(unsigned threads) : contexts(MakeContexts(threads)), io(*contexts.front()) {}
 
@@ -871,7 +913,7 @@ public:
                tcp::socket socket, std::string peer)
         : id(id), admitted(admitted), m_server(server), m_impl(*server.m_impl), m_context(context),
           m_strand(asio::make_strand(context)), m_socket(std::move(socket)), m_deadline(m_strand),
-          m_shutdownWait(m_strand), m_peer(std::move(peer))
+          m_shutdownWait(m_strand), m_refusal(m_strand), m_peer(std::move(peer))
     {
     }
 
@@ -975,8 +1017,18 @@ private:
         if (!m_impl.config.key.empty() && !KeysEqual(m_body, m_impl.config.key)) {
             // Said, so that the client can tell a wrong key from a server
             // that went; the whole hello is read, so the answer arrives.
-            WriteAtOnce(std::string(1, static_cast<char>(HANDSHAKE_REFUSED)));
-            return Finish();
+            // Logged, and answered after the address's delay (its handshake
+            // deadline still ends it).
+            m_impl.wrongKeys.Write(m_impl.config.log,
+                                   "[RCF] Refused the connection from " + m_peer + ": its access key was not accepted");
+            m_refusal.expires_at(m_impl.WrongKeyAnswer(PeerAddress()));
+            m_refusal.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
+                if (error || self->m_finished)
+                    return;
+                self->WriteAtOnce(std::string(1, static_cast<char>(HANDSHAKE_REFUSED)));
+                self->Finish();
+            });
+            return;
         }
         m_accepted = true;
         m_deadline.cancel();
@@ -1072,6 +1124,9 @@ private:
         return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s"
                                         : std::to_string(milliseconds) + " ms";
     }
+
+    // The peer's address without its port.
+    std::string PeerAddress() const { return m_peer.substr(0, m_peer.rfind(':')); }
 
     void LogClosed(const std::string& why)
     {
@@ -1209,7 +1264,9 @@ private:
             if (partial && !m_partial)
                 m_partialSince = std::chrono::steady_clock::now();
             m_partial = partial;
-            NoteActivity(partial);
+            // A request that has not arrived whole is nothing the server is
+            // doing for the client: only a call in hand counts as busy.
+            NoteActivity(false);
         }
         if (m_accepted)
             ArmDeadline();
@@ -1428,6 +1485,7 @@ private:
         boost::system::error_code ignored;
         m_deadline.cancel();
         m_shutdownWait.cancel();
+        m_refusal.cancel();
         m_socket.shutdown(tcp::socket::shutdown_both, ignored);
         m_socket.close(ignored);
         // A call under way ends first (Handled).
@@ -1473,6 +1531,7 @@ private:
     tcp::socket m_socket;
     asio::steady_timer m_deadline;
     asio::steady_timer m_shutdownWait;  // the shutdown that waits for a call's answer
+    asio::steady_timer m_refusal;       // the delayed answer to a wrong key
     const std::string m_peer;  // address and port, for the log
     std::array<std::uint8_t, sizeof HANDSHAKE_MAGIC + 8> m_hello{};
     // Strand only: the deadlines and the admission's view.

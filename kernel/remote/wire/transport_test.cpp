@@ -243,9 +243,10 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// The caps: the cap per address counts only the connections in the middle of
-// a request, idle ones make room at the overall cap (the idlest first), and a
-// refusal is said to the client with when to try again, and to the log.
+// The caps: the cap per address counts only the connections whose call the
+// server has in hand (a request not yet whole counts for nothing), idle ones
+// make room at the overall cap (the idlest first), and a refusal is said to
+// the client with when to try again, and to the log.
 TEST(RemoteTransportTest, IdleConnectionsHoldNoCapAndARefusalSaysWhenToTryAgain)
 {
     EchoHandler handler;
@@ -262,21 +263,35 @@ TEST(RemoteTransportTest, IdleConnectionsHoldNoCapAndARefusalSaysWhenToTryAgain)
         return server.ConnectionCount();
     };
     const std::string halfFrame = testing::HalfFrame();
-    // From one address: three idle, then three in the middle of a request,
-    // which reach that address's cap.
+    // From one address: three idle, three whose requests never arrive whole
+    // (no cap counts them), then three whose calls are in hand, which reach
+    // that address's cap.
     std::vector<RawConnection> idle;
     for (int i = 0; i < 3; ++i)
         idle.push_back(RawFrom(server.Port(), "127.0.0.2", true));
-    std::vector<RawConnection> busy;
-    for (int i = 0; i < 3; ++i) {
-        busy.push_back(RawFrom(server.Port(), "127.0.0.2", true));
-        asio::write(busy.back().socket, asio::buffer(halfFrame));
+    std::vector<RawConnection> half;
+    for (int i = 0; i < 2; ++i) {
+        half.push_back(RawFrom(server.Port(), "127.0.0.3", true));
+        asio::write(half.back().socket, asio::buffer(halfFrame));
     }
+    std::vector<RawConnection> busy;
+    for (int i = 0; i < 2; ++i) {
+        busy.push_back(RawFrom(server.Port(), "127.0.0.3", true));
+        asio::write(busy.back().socket, asio::buffer(testing::GetPatchNameFrame(3000)));
+    }
+    ASSERT_EQ(waitForCount(7), 7u);
+    std::this_thread::sleep_for(100ms);
+    // Two half requests and two calls of 127.0.0.3: one more is taken.
+    RawConnection third = RawFrom(server.Port(), "127.0.0.3", true);
+    EXPECT_TRUE(third.accepted);
+    asio::write(third.socket, asio::buffer(testing::GetPatchNameFrame(3000)));
+    busy.push_back(std::move(third));
+    half.clear();
     ASSERT_EQ(waitForCount(6), 6u);
     std::this_thread::sleep_for(100ms);
-    RawConnection refused = RawFrom(server.Port(), "127.0.0.2", false);
+    RawConnection refused = RawFrom(server.Port(), "127.0.0.3", false);
     EXPECT_EQ(refused.AnswerBeforeTheEnd(), std::string({static_cast<char>(HANDSHAKE_BUSY), 1}));
-    EXPECT_EQ(logged("[RCF] Refused a connection from 127.0.0.2: 3 connections from that address are in the middle "
+    EXPECT_EQ(logged("[RCF] Refused a connection from 127.0.0.3: 3 connections from that address are in the middle "
                      "of a request, the most the server takes from one address; it is told to try again in 1 s"),
               1);
     // Another address up to the overall cap, and past it: the connection idle
@@ -290,9 +305,9 @@ TEST(RemoteTransportTest, IdleConnectionsHoldNoCapAndARefusalSaysWhenToTryAgain)
     EXPECT_EQ(logged("[RCF] Closed the connection from 127.0.0.2:"), 1);
     EXPECT_EQ(logged(": the server takes 8 connections at once, and it was the one idle longest when another came"),
               1);
-    // All of them in the middle of a request: a new client is told when to try again.
+    // All of them with a call in hand: a new client is told when to try again.
     for (std::size_t i = 1; i < idle.size(); ++i)
-        asio::write(idle[i].socket, asio::buffer(halfFrame));
+        asio::write(idle[i].socket, asio::buffer(testing::GetPatchNameFrame(2000)));
     std::vector<std::thread> calls;
     for (ClientConnection* client : {&a, &b, &served})
         calls.emplace_back([client] { KernelServicesClient(*client).GetPatchName(2000); });

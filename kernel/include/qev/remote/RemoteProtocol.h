@@ -43,6 +43,9 @@ inline constexpr std::uint32_t DEFAULT_MAX_MESSAGE_SIZE = 1048576;
 inline constexpr std::int32_t MAX_FUNCTION_ID = 25;
 
 inline constexpr const char* DISPATCH_ID_DOES_NOT_EXIST = "dispatch id does not exist";
+// In the error of a read of an output whose block has produced no value yet
+// (no fault: a client may read it again later).
+inline constexpr const char* OUTPUT_HAS_NO_VALUE_YET = "has no value yet";
 inline constexpr const char* INVALID_FUNCTION_ID = "invalid function id";
 inline constexpr const char* RESPONSE_TIMED_OUT = "server response timed out";
 
@@ -118,7 +121,11 @@ using RemoveAllListeners = Method<21, none>;
 using SetNotificationMode = Method<22, none, notification_mode>;
 using set_block_input_init_info = Method<23, bool, string, string, input_init_value>;
 using set_block_input_value = Method<24, none, string, string, input_value>;
-inline constexpr std::int32_t METHOD_COUNT = 25;
+// Whether an instance that the server opened for a client runs on once no
+// client is connected to it (false: it is stopped and closed after the
+// server's grace, kernel property rcf_server_orphan_grace).
+using SetOutlivesClients = Method<25, none, bool>;
+inline constexpr std::int32_t METHOD_COUNT = 26;
 }  // namespace PatchControl
 
 namespace PatchNotification {

@@ -200,6 +200,7 @@ public:
     bool set_block_input_init_info(const std::string& label, const std::string& inputID,
                                    const input_init_value& value);
     void set_block_input_value(const std::string& label, const std::string& inputID, const input_value& value);
+    void SetOutlivesClients(bool outlives);
 
 private:
     template <class M, class... A>

@@ -12,6 +12,7 @@
 #include <boost/asio.hpp>
 
 #include "qev/remote/RemoteProtocol.h"
+#include "qev/remote/WireArchive.h"
 
 namespace Qev::remote::testing {
 
@@ -59,5 +60,23 @@ inline RawConnection RawFrom(std::uint16_t port, const char* source, bool handsh
 
 // The first 10 bytes of a request of 100: a frame whose body never comes.
 inline std::string HalfFrame() { return std::string("\x64\0\0\0", 4) + std::string(10, 'x'); }
+
+// A whole request of the kernel services' GetPatchName with the argument: a
+// call that the tests' handlers make last that many milliseconds.
+inline std::string GetPatchNameFrame(std::uint64_t argument)
+{
+    RequestHeader header;
+    header.requestID = 1;
+    header.target = KERNEL_SERVICES_INTERFACE;
+    header.function = KernelServices::GetPatchName::id;
+    WireOArchive out;
+    WriteRequestHeader(out, header);
+    out << argument;
+    const std::string body = out.Bytes();
+    std::string frame(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i)
+        frame[i] = static_cast<char>((body.size() >> (8 * i)) & 0xff);
+    return frame + body;
+}
 
 }  // namespace Qev::remote::testing

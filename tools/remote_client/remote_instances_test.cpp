@@ -1,0 +1,334 @@
+// Instances that many clients open, start, stop and close at once, on a console
+// whose own run of the demo (a patch with a subpatch) goes on beside them: the
+// server and the run survive, instances left running by clients that went are
+// closed after the grace, the open instances have a cap, the inner patch of a
+// subpatch is no instance; what a client is doing, not what it holds, counts
+// toward the cap of connections, and wrong keys are logged and slowed.
+// These cases run in the ThreadSanitizer phase too.
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "kernel/remote/wire/testing/key_file.h"
+#include "kernel/remote/wire/testing/raw_connection.h"
+#include "tools/remote_client/server_console.h"
+
+namespace Qev::remote {
+namespace remote_instances_test {
+namespace {
+
+using ::testing::HasSubstr;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Under ThreadSanitizer the console runs several times slower: the loops are
+// bounded by time, the figures by what the clients did.
+#if defined(__SANITIZE_THREAD__)
+constexpr auto kLoadTime = 8s;
+#else
+constexpr auto kLoadTime = 12s;
+#endif
+
+// Waits until the open instances are the ones given (or the limit passes).
+bool WaitForOpen(KernelServicesClient& services, const std::set<std::uint64_t>& expected, std::chrono::seconds limit)
+{
+    const auto until = Clock::now() + limit;
+    while (services.GetOpenPatches() != expected) {
+        if (Clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// The console's own run of the demo, once it runs: its instance id.
+std::uint64_t RunningDemo(ClientConnection& connection)
+{
+    KernelServicesClient services(connection);
+    const auto limit = Clock::now() + 60s;
+    while (Clock::now() < limit) {
+        if (const std::uint64_t id = OpenDemo(services)) {
+            PatchControlChannelClient channel(connection, services.ConnectPatch("", id));
+            const bool running = !channel.IsStopped();
+            services.DisconnectPatch(channel.GetToken());
+            if (running)
+                return id;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return 0;
+}
+
+// Eight clients open instances of the demo, which holds a subpatch, and close
+// them (some start and stop theirs, some leave without closing), while the
+// console's own run of it goes on: the running engine delivered the events of
+// the instances being loaded and closed on other threads and crashed. No
+// signal, the run reads what it did before, the instances go, and the
+// console's descriptors and memory stay where they were.
+TEST(RemoteInstances, EightClientsOpeningAndClosingInstancesOfAPatchWithASubpatchBesideItsRunLeaveTheServerServing)
+{
+    ServerConsole console;
+    auto observer = console.Connect();
+    ASSERT_NE(RunningDemo(*observer), 0u);
+    KernelServicesClient services(*observer);
+    const std::set<std::uint64_t> own = services.GetOpenPatches();
+    ASSERT_EQ(own.size(), 1u) << "the console's demo, its subpatch no instance of its own";
+    PatchControlChannelClient run(*observer, services.ConnectPatch("demo.qevx", *own.begin()));
+    const auto offsetOut = [&]() -> std::optional<double> {
+        try {
+            return As<double>(run.GetBlockOutputValue("offset", "out"));
+        } catch (const RemoteError&) {
+            return std::nullopt;  // no value yet
+        }
+    };
+    for (const auto limit = Clock::now() + 20s; offsetOut() != 11.0 && Clock::now() < limit;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(offsetOut(), 11.0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> opened{0};
+    std::atomic<long> failures{0};
+    std::vector<std::thread> clients;
+    long descriptorsWarm = 0;
+    long memoryWarm = 0;
+    for (int c = 0; c < 8; ++c)
+        clients.emplace_back([&, c] {
+            for (long i = 0; !stop; ++i) {
+                try {
+                    ClientConnection client("127.0.0.1", console.port, {}, 20000);
+                    KernelServicesClient clientServices(client);
+                    const Token token = clientServices.ConnectPatch("demo.qevx", 0);
+                    PatchControlChannelClient channel(client, token);
+                    if ((c + i) % 3 == 0) {
+                        channel.StartPatch();
+                        channel.StopPatch();
+                    }
+                    // Every fourth leaves without disconnecting: its
+                    // connection's end closes the instance.
+                    if ((c + i) % 4 != 0)
+                        clientServices.DisconnectPatch(token);
+                    ++opened;
+                } catch (const std::exception& e) {
+                    if (++failures == 1)
+                        ADD_FAILURE() << "client " << c << ": " << e.what();
+                }
+            }
+        });
+    const auto start = Clock::now();
+    while (Clock::now() - start < kLoadTime) {
+        std::this_thread::sleep_for(200ms);
+        if (memoryWarm == 0 && Clock::now() - start > kLoadTime / 3) {
+            descriptorsWarm = OpenDescriptors(console.Pid());
+            memoryWarm = ProcessStatus(console.Pid(), "VmRSS");
+        }
+        if (!console.Running())
+            break;
+    }
+    stop = true;
+    for (std::thread& client : clients)
+        client.join();
+    ASSERT_TRUE(console.Running()) << console.Err();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(opened.load(), 40);
+    EXPECT_TRUE(WaitForOpen(services, own, 20s));
+    EXPECT_EQ(offsetOut(), 11.0);
+    EXPECT_FALSE(run.IsStopped());
+    const long descriptors = OpenDescriptors(console.Pid());
+    const long memory = ProcessStatus(console.Pid(), "VmRSS");
+    std::cout << opened.load() << " instances opened and closed in " << SecondsSince(start) << " s; descriptors "
+              << descriptorsWarm << " -> " << descriptors << ", resident memory " << memoryWarm << " -> " << memory
+              << " kB" << std::endl;
+    EXPECT_LE(descriptors, descriptorsWarm + 8);
+    if (kMemoryFiguresHold) {
+        EXPECT_LE(memory, memoryWarm + 4 * 1024);
+    }
+    services.DisconnectPatch(run.GetToken());
+    observer.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+// A client that starts an instance and goes leaves it running for the grace
+// only; one that asked it to outlive its clients keeps it running; and past
+// the cap of open instances an open is refused, naming the property, while
+// the server serves on.
+TEST(RemoteInstances, StartedInstancesOfClientsThatWentCloseAfterTheGraceUnlessKeptAndTheirNumberIsCapped)
+{
+    const TestFolder folder;
+    const std::string properties =
+        KernelPropertiesFile(folder, {{"rcf_server_orphan_grace", "1"}, {"rcf_server_max_instances", "3"}});
+    ASSERT_FALSE(properties.empty());
+    ServerConsole console({"--load-properties", properties, "--console-log"});
+    auto observer = console.Connect();
+    ASSERT_NE(RunningDemo(*observer), 0u);
+    KernelServicesClient services(*observer);
+    const std::set<std::uint64_t> own = services.GetOpenPatches();
+
+    std::uint64_t kept = 0;
+    std::uint64_t left = 0;
+    for (bool keep : {false, true}) {
+        ClientConnection client("127.0.0.1", console.port, {}, 20000);
+        KernelServicesClient clientServices(client);
+        PatchControlChannelClient channel(client, clientServices.ConnectPatch("demo.qevx", 0));
+        ASSERT_TRUE(channel.StartPatch());
+        if (keep)
+            channel.SetOutlivesClients(true);
+        (keep ? kept : left) = channel.GetInstanceID();
+    }  // both clients go without a stop
+    const std::set<std::uint64_t> open = services.GetOpenPatches();
+    EXPECT_TRUE(open.count(left) && open.count(kept));
+    // Two open for clients, a third and a fourth: the fourth is refused.
+    std::vector<std::unique_ptr<ClientConnection>> holders;
+    std::string refusal;
+    for (int i = 0; i < 2; ++i) {
+        holders.push_back(std::make_unique<ClientConnection>("127.0.0.1", console.port, std::string(), 20000));
+        try {
+            KernelServicesClient(*holders.back()).ConnectPatch("demo.qevx", 0);
+        } catch (const RemoteError& e) {
+            refusal = e.what();
+        }
+    }
+    EXPECT_THAT(refusal, HasSubstr("as many as the kernel property rcf_server_max_instances allows"));
+    holders.clear();
+    // After the grace the one left running is stopped and closed; the kept one runs on.
+    std::set<std::uint64_t> expected = own;
+    expected.insert(kept);
+    EXPECT_TRUE(WaitForOpen(services, expected, 10s)) << console.Out();
+    EXPECT_THAT(console.Out(), HasSubstr("[RCF] Stopped patch " + std::to_string(left) +
+                                         ": no client has been connected to it for 1 s (kernel property "
+                                         "rcf_server_orphan_grace)"));
+    PatchControlChannelClient keptChannel(*observer, services.ConnectPatch("", kept));
+    EXPECT_FALSE(keptChannel.IsStopped());
+    keptChannel.StopPatch();
+    services.DisconnectPatch(keptChannel.GetToken());
+    EXPECT_TRUE(WaitForOpen(services, own, 10s));
+    observer.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+// The inner patch of the demo's subpatch block is not listed, and a connect
+// by its instance id is refused: a stop of it broke the console's run.
+TEST(RemoteInstances, TheInnerPatchOfASubpatchIsNoInstanceThatAClientCanConnect)
+{
+    ServerConsole console;
+    auto observer = console.Connect();
+    ASSERT_NE(RunningDemo(*observer), 0u);
+    KernelServicesClient services(*observer);
+    const std::set<std::uint64_t> listed = services.GetOpenPatches();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(services.GetPatchName(*listed.begin()), "demo.qevx");
+    std::uint64_t inner = 0;
+    for (std::uint64_t id = 1; id < 400 && inner == 0; ++id) {
+        if (listed.count(id))
+            continue;
+        try {
+            services.ConnectPatch("", id);
+            ADD_FAILURE() << "instance " << id << " connected";
+        } catch (const RemoteError& e) {
+            if (std::string(e.what()).find("is the inner patch of a subpatch block") != std::string::npos)
+                inner = id;
+        }
+    }
+    EXPECT_NE(inner, 0u) << "no id answered as the inner patch";
+    PatchControlChannelClient run(*observer, services.ConnectPatch("demo.qevx", *listed.begin()));
+    EXPECT_FALSE(run.IsStopped());
+    observer.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+// Eighty connections that each keep a request half sent, renewed within the
+// request time, hold no cap: a client with nothing special is served every
+// time (before, 66 of 67 were refused).
+TEST(RemoteInstances, HalfSentRequestsRenewedWithinTheirDeadlineHoldNoCapAndAClientIsServedEveryTime)
+{
+    ServerConsole console;
+    ASSERT_NE(RunningDemo(*console.Connect()), 0u);
+    std::vector<testing::RawConnection> half;
+    const auto renew = [&] {
+        half.clear();
+        for (int i = 0; i < 80; ++i) {
+            half.push_back(testing::RawFrom(console.port, "127.0.0.1", true));
+            half.back().Send(testing::HalfFrame());
+        }
+    };
+    renew();
+    int served = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < 20; ++i) {
+        if (i == 10)
+            renew();  // within the request time of 5 s
+        try {
+            ClientConnection client("127.0.0.1", console.port, {}, 5000);
+            KernelServicesClient clientServices(client);
+            if (clientServices.GetOpenPatches().size() == 1)
+                ++served;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << i << ": " << e.what();
+        }
+        std::this_thread::sleep_for(150ms);
+    }
+    EXPECT_EQ(served, 20) << "in " << SecondsSince(start) << " s";
+    half.clear();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+// Wrong keys are logged (a line a second, the others counted) and each is
+// answered later than the one before, from one address, however they come;
+// the right key is served at once meanwhile.
+TEST(RemoteInstances, WrongKeysAreLoggedAndAnsweredEverMoreSlowlyWhileTheRightKeyIsServedAtOnce)
+{
+    const TestFolder folder;
+    const std::string keyFile = remote::testing::WriteKeyFile(folder, "the key");
+    ServerConsole console({"--server-key-file", keyFile, "--server-interface", "127.0.0.1", "--console-log"});
+    console.Connect("the key");
+    // 10, 20, 40 and 80 ms, then 100 ms each: 40 keys take at least 3.75 s.
+    constexpr int kWrongKeys = 40;
+    constexpr double kLeast = 0.010 + 0.020 + 0.040 + 0.080 + (kWrongKeys - 4) * 0.100;
+    std::atomic<int> refused{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> guessers;
+    for (int t = 0; t < 4; ++t)
+        guessers.emplace_back([&, t] {
+            for (int i = 0; i < kWrongKeys / 4; ++i) {
+                try {
+                    ClientConnection("127.0.0.1", console.port, "guess " + std::to_string(t * 100 + i), 20000);
+                } catch (const ConnectionError& e) {
+                    if (std::string(e.what()).find("its access key was not accepted") != std::string::npos)
+                        ++refused;
+                }
+            }
+        });
+    std::this_thread::sleep_for(500ms);
+    const auto right = Clock::now();
+    {
+        ClientConnection client("127.0.0.1", console.port, "the key", 5000);
+        EXPECT_EQ(KernelServicesClient(client).GetOpenPatches().size(), 1u);
+    }
+    const double rightSeconds = SecondsSince(right);
+    for (std::thread& guesser : guessers)
+        guesser.join();
+    const double seconds = SecondsSince(start);
+    EXPECT_EQ(refused.load(), kWrongKeys);
+    EXPECT_GE(seconds, kLeast);
+    EXPECT_LT(rightSeconds, 1.0);
+    std::this_thread::sleep_for(1100ms);  // the last folded count is told
+    const std::string log = console.Out() + console.Err();
+    EXPECT_THAT(log, HasSubstr("[RCF] Refused the connection from 127.0.0.1:"));
+    EXPECT_THAT(log, HasSubstr(": its access key was not accepted"));
+    std::cout << kWrongKeys << " wrong keys answered in " << seconds << " s (at least " << kLeast
+              << "), the right key served in " << rightSeconds << " s" << std::endl;
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+}  // namespace
+}  // namespace remote_instances_test
+}  // namespace Qev::remote
