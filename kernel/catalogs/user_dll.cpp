@@ -179,7 +179,7 @@ std::string ResolveStoredModulePath(const std::string& folder, std::string store
     if (!tqc::GetFullPathRelativeTo(folder.c_str(), stored.c_str(), full))
         return {};
     std::filesystem::path path(full.GetString());
-    if (!std::filesystem::exists(path) && path.extension() == ".dll") {
+    if (path.extension() == ".dll" && !std::filesystem::exists(path)) {
         std::filesystem::path shared = path;
         shared.replace_extension(".so");
         if (std::filesystem::exists(shared))
