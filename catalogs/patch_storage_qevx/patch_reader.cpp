@@ -315,8 +315,7 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
     }
 
     ClaimBlockID(patch, attributes.at("id"),
-                 "\"" + tqc::QuotedValue(attributes.at("label")) + "\" (" + tqc::QuotedValue(attributes.at("catalog")) +
-                     ", " + tqc::QuotedValue(attributes.at("class-id")) + ")");
+                 {attributes.at("label"), attributes.at("catalog"), attributes.at("class-id")});
     counted<IBlock> block = CreateBlock(patch, element, attributes);
     IBlockOperations& operations = Operations(block.get());
     const tqc::XmlText& label = attributes.at("label");
@@ -334,13 +333,18 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
     return block;
 }
 
-void PatchReader::ClaimBlockID(IPatch* patch, std::string_view id, std::string description)
+void PatchReader::ClaimBlockID(IPatch* patch, std::string_view id, const BlockNames& names)
 {
-    const auto [taken, claimed] = m_blockIDs.try_emplace(Key(patch, id), std::move(description));
-    if (!claimed)
-        throw CLogicExceptionImpl("%s", Format(StorageMessage(MSG_DUPLICATE_BLOCK_ID), tqc::QuotedValue(id),
-                                               taken->second, description)
-                                            .c_str());
+    const auto [taken, claimed] = m_blockIDs.try_emplace(Key(patch, id), names);
+    if (claimed)
+        return;
+    const auto described = [](const BlockNames& block) {
+        return "\"" + tqc::QuotedValue(block.label) + "\" (" + tqc::QuotedValue(block.catalogID) + ", " +
+               tqc::QuotedValue(block.classID) + ")";
+    };
+    throw CLogicExceptionImpl("%s", Format(StorageMessage(MSG_DUPLICATE_BLOCK_ID), tqc::QuotedValue(id),
+                                           described(taken->second), described(names))
+                                        .c_str());
 }
 
 counted<IBlock> PatchReader::CreateBlock(IPatch* patch, XmlElement* element, const Attributes& attributes)
@@ -843,9 +847,7 @@ void PatchReader::ReadLegacyPinLists(IPatch* patch, XmlElement* patchElement, bo
         for (XmlElement* element = Child(list, kind.element); element; element = Next(element, kind.element)) {
             const Attributes a = AttributeMap(element, {"id", "SubpatchPinId", "SubpatchPinName",
                                                         "SubpatchPinDescription"});
-            ClaimBlockID(patch, a.at("id"),
-                         "\"" + tqc::QuotedValue(a.at("SubpatchPinId")) + "\" (" + kKernelCatalog + ", " +
-                             kind.classID + ")");
+            ClaimBlockID(patch, a.at("id"), {a.at("SubpatchPinId"), kKernelCatalog, kind.classID});
             counted<IBlock> block(m_services->CreateBlock(kKernelCatalog, kind.classID));
             ISubpatchPinBlock& pinBlock = *kind.cast(block.get());
             pinBlock.InitInstance(nullptr, nullptr, nullptr);

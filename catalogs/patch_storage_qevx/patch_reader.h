@@ -87,9 +87,17 @@ private:
     static XmlElement* Child(const XmlElement* parent, const char* name);
     static XmlElement* Next(const XmlElement* element, const char* name);
     static std::string Key(IPatch* patch, std::string_view id);
-    // Takes the id for the block described (its label, catalog and class)
-    // in the patch; a second block of the id fails the read, naming both.
-    void ClaimBlockID(IPatch* patch, std::string_view id, std::string description);
+    // A block as the error of a second block of its id names it: its label,
+    // catalog and class, in the texts of the document read (or the reader's
+    // own), told only when the error is.
+    struct BlockNames {
+        std::string_view label;
+        std::string_view catalogID;
+        std::string_view classID;
+    };
+    // Takes the id for the block in the patch; a second block of the id fails
+    // the read, naming both.
+    void ClaimBlockID(IPatch* patch, std::string_view id, const BlockNames& names);
     void Warn(IPatch* patch, const std::string& text);
     // Hands an object of the top-level patch to the scope's collection, and a
     // block also to its label list.
@@ -164,7 +172,7 @@ private:
     std::pmr::unordered_map<std::string, counted<IBlock>> m_blockTable{&m_tableMemory};
     std::pmr::unordered_map<std::string, counted<IPatchPin>> m_patchPinTable{&m_tableMemory};
     // The block that took each id, as the error of a second one names it.
-    std::pmr::unordered_map<std::string, std::string> m_blockIDs{&m_tableMemory};
+    std::pmr::unordered_map<std::string, BlockNames> m_blockIDs{&m_tableMemory};
     // Whether the datatype class (catalog id, NUL, class id) makes init infos.
     std::unordered_map<std::string, bool> m_initInfoClasses;
     // Whether a stored pin may tell another class of the block (catalog id, NUL, class id).
