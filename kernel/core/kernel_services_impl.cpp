@@ -13,6 +13,7 @@
 #include "kernel/core/profiler_impl.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module_shutdown.h"
+#include "kernel/objects/remembered_cast.h"
 #include "kernel/patch/block_layout_impl.h"
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/profiling_statistics.h"
@@ -478,9 +479,9 @@ const char* CKernelServicesImpl::GetBlockLabel(IBlock* block)
 {
     if (!block)
         return nullptr;
-    auto* operations = dynamic_cast<IBlockOperations*>(block);
-    auto* signature = operations ? dynamic_cast<CBlockSignatureImpl*>(operations->GetSignature()) : nullptr;
-    auto* patch = signature ? dynamic_cast<IPatch*>(signature->GetPatch()) : nullptr;
+    auto* operations = remembered_cast<IBlockOperations>(block);
+    auto* signature = operations ? remembered_cast<CBlockSignatureImpl>(operations->GetSignature()) : nullptr;
+    auto* patch = signature ? remembered_cast<IPatch>(signature->GetPatch()) : nullptr;
     if (!patch)
         return nullptr;
     return patch->GetBlockLabel(block);
