@@ -18,7 +18,9 @@
 #            plain reader declines).
 # Each round runs every program once, interleaved, pinned to the same cores;
 # the figure is the median of the rounds in milliseconds. With a second build
-# folder the same programs of that build run in the same rounds (the baseline).
+# folder the same programs of that build run in the same rounds (the baseline:
+# the build of the tree whose run docs/benchmarks.md records last), and the
+# ratios to it close the figures.
 #   bench/startup_vs_pd.sh [build folder] [rounds] [baseline build folder]
 # QEV_BENCH_CPUS (default 0,1) names the cores.
 set -euo pipefail
@@ -121,5 +123,9 @@ pd_ms=$(echo "${samples[pd]}" | median)
 chain_ms=$(echo "${samples[chain]}" | median)
 once_ms=$(echo "${samples[chain_once]}" | median)
 python3 -c "print('chain_over_pd', round($chain_ms / $pd_ms, 2), 'chain_once_over_pd', round($once_ms / $pd_ms, 2))"
+if [ -n "$baseline" ]; then
+  over() { python3 -c "print(round($(echo "${samples[$1]}" | median) / $(echo "${samples[$2]}" | median), 3))"; }
+  echo "chain_over_baseline $(over chain baseline_chain) demo_over_baseline $(over demo baseline_demo)"
+fi
 objects() { LD_DEBUG=files "$work/open" "$1" 2>&1 | grep -c 'generating link map'; }
 echo "objects_mapped xerces $(objects libxerces-c-3.2.so) icu $(objects libicuuc.so.72)"

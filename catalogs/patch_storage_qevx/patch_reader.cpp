@@ -114,7 +114,6 @@ void PatchReader::Read(IPatch* patch, XmlElement* root)
     if (!top || Attribute(top, "version") != std::to_string(m_version))
         throw StorageError(MSG_UNKNOWN_VERSION);
     m_blockTable.clear();
-    m_blockIDs.clear();
     m_patchPinTable.clear();
     m_initInfoClasses.clear();
     m_storedFormClasses.clear();
@@ -314,9 +313,8 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
             attributes.Add(attribute.name, Attribute(element, attribute.name));
     }
 
-    ClaimBlockID(patch, attributes.at("id"),
-                 "\"" + tqc::QuotedValue(attributes.at("label")) + "\" (" + tqc::QuotedValue(attributes.at("catalog")) +
-                     ", " + tqc::QuotedValue(attributes.at("class-id")) + ")");
+    counted<IBlock>& made = ClaimBlockID(patch, attributes.at("id"),
+                                         {attributes.at("label"), attributes.at("catalog"), attributes.at("class-id")});
     counted<IBlock> block = CreateBlock(patch, element, attributes);
     IBlockOperations& operations = Operations(block.get());
     const tqc::XmlText& label = attributes.at("label");
@@ -327,20 +325,26 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
         InitializeBlock(patch, block.get(), operations, element, attributes);
 
     patch->AddBlock(block.get(), label.c_str());
-    m_blockTable[Key(patch, attributes.at("id"))] = block;
+    made = block;
     if (m_version >= 5)
         ApplyStandardAttributes(operations, attributes);
     AddCreatedBlock(block.get(), label, topLevel);
     return block;
 }
 
-void PatchReader::ClaimBlockID(IPatch* patch, std::string_view id, std::string description)
+counted<IBlock>& PatchReader::ClaimBlockID(IPatch* patch, std::string_view id, const BlockNames& names)
 {
-    const auto [taken, claimed] = m_blockIDs.try_emplace(Key(patch, id), std::move(description));
-    if (!claimed)
-        throw CLogicExceptionImpl("%s", Format(StorageMessage(MSG_DUPLICATE_BLOCK_ID), tqc::QuotedValue(id),
-                                               taken->second, description)
-                                            .c_str());
+    // The table's nodes stay where they are as it grows.
+    const auto [taken, claimed] = m_blockTable.try_emplace(Key(patch, id), TableBlock{names, {}});
+    if (claimed)
+        return taken->second.block;
+    const auto described = [](const BlockNames& block) {
+        return "\"" + tqc::QuotedValue(block.label) + "\" (" + tqc::QuotedValue(block.catalogID) + ", " +
+               tqc::QuotedValue(block.classID) + ")";
+    };
+    throw CLogicExceptionImpl("%s", Format(StorageMessage(MSG_DUPLICATE_BLOCK_ID), tqc::QuotedValue(id),
+                                           described(taken->second.names), described(names))
+                                        .c_str());
 }
 
 counted<IBlock> PatchReader::CreateBlock(IPatch* patch, XmlElement* element, const Attributes& attributes)
@@ -843,9 +847,8 @@ void PatchReader::ReadLegacyPinLists(IPatch* patch, XmlElement* patchElement, bo
         for (XmlElement* element = Child(list, kind.element); element; element = Next(element, kind.element)) {
             const Attributes a = AttributeMap(element, {"id", "SubpatchPinId", "SubpatchPinName",
                                                         "SubpatchPinDescription"});
-            ClaimBlockID(patch, a.at("id"),
-                         "\"" + tqc::QuotedValue(a.at("SubpatchPinId")) + "\" (" + kKernelCatalog + ", " +
-                             kind.classID + ")");
+            counted<IBlock>& made =
+                ClaimBlockID(patch, a.at("id"), {a.at("SubpatchPinId"), kKernelCatalog, kind.classID});
             counted<IBlock> block(m_services->CreateBlock(kKernelCatalog, kind.classID));
             ISubpatchPinBlock& pinBlock = *kind.cast(block.get());
             pinBlock.InitInstance(nullptr, nullptr, nullptr);
@@ -854,7 +857,7 @@ void PatchReader::ReadLegacyPinLists(IPatch* patch, XmlElement* patchElement, bo
             pinBlock.SetPinDescription(a.at("SubpatchPinDescription").c_str());
             ReadProperties(block.get(), element->FirstChild());
             patch->AddBlock(block.get(), a.at("SubpatchPinId").c_str());
-            m_blockTable[Key(patch, a.at("id"))] = block;
+            made = block;
             AddCreatedBlock(block.get(), a.at("SubpatchPinId"), topLevel);
         }
     }
@@ -1032,8 +1035,8 @@ ILink* PatchReader::ReadLink(IPatch* patch, XmlElement* element)
 IBlock* PatchReader::FindBlock(IPatch* patch, std::string_view id)
 {
     const auto found = m_blockTable.find(Key(patch, id));
-    if (found != m_blockTable.end())
-        return found->second.get();
+    if (found != m_blockTable.end() && found->second.block)
+        return found->second.block.get();
     INST_ID instanceID = 0;
     if (ParseInstanceID(id, instanceID) && patch->GetBlocks()->Contains(instanceID) &&
         !(m_scope.hidden && m_scope.hidden->count(instanceID)))
@@ -1096,9 +1099,9 @@ std::pair<IPin*, std::string> PatchReader::ReadPin(IPatch* patch, XmlElement* el
         if (id.empty())
             continue;
         const auto found = m_blockTable.find(Key(patch, id));
-        if (found == m_blockTable.end())
+        if (found == m_blockTable.end() || !found->second.block)
             return {nullptr, type};
-        IBlockSignatureOperations& signature = SignatureOf(found->second.get());
+        IBlockSignatureOperations& signature = SignatureOf(found->second.block.get());
         m_legacyEnd = true;
         return {end.input ? signature.GetInputs()->GetItem("input")->GetPin()
                           : signature.GetOutputs()->GetItem("output")->GetPin(),

@@ -87,9 +87,22 @@ private:
     static XmlElement* Child(const XmlElement* parent, const char* name);
     static XmlElement* Next(const XmlElement* element, const char* name);
     static std::string Key(IPatch* patch, std::string_view id);
-    // Takes the id for the block described (its label, catalog and class)
-    // in the patch; a second block of the id fails the read, naming both.
-    void ClaimBlockID(IPatch* patch, std::string_view id, std::string description);
+    // A block as the error of a second block of its id names it: its label,
+    // catalog and class, in the texts of the document read (or the reader's
+    // own), told only when the error is.
+    struct BlockNames {
+        std::string_view label;
+        std::string_view catalogID;
+        std::string_view classID;
+    };
+    // The block of an id in the table: empty from its claim until it is made.
+    struct TableBlock {
+        BlockNames names;
+        counted<IBlock> block;
+    };
+    // Takes the id for the block in the patch, whose place in the table it
+    // gives; a second block of the id fails the read, naming both.
+    counted<IBlock>& ClaimBlockID(IPatch* patch, std::string_view id, const BlockNames& names);
     void Warn(IPatch* patch, const std::string& text);
     // Hands an object of the top-level patch to the scope's collection, and a
     // block also to its label list.
@@ -161,10 +174,8 @@ private:
     // back whole when it ends: a node for every block would otherwise stay
     // behind as a hole among the patch's objects.
     tqc::PageArena m_tableMemory;
-    std::pmr::unordered_map<std::string, counted<IBlock>> m_blockTable{&m_tableMemory};
+    std::pmr::unordered_map<std::string, TableBlock> m_blockTable{&m_tableMemory};
     std::pmr::unordered_map<std::string, counted<IPatchPin>> m_patchPinTable{&m_tableMemory};
-    // The block that took each id, as the error of a second one names it.
-    std::pmr::unordered_map<std::string, std::string> m_blockIDs{&m_tableMemory};
     // Whether the datatype class (catalog id, NUL, class id) makes init infos.
     std::unordered_map<std::string, bool> m_initInfoClasses;
     // Whether a stored pin may tell another class of the block (catalog id, NUL, class id).

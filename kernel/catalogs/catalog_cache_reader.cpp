@@ -255,8 +255,8 @@ public:
     {
     }
 
-    // The whole cache, at once.
-    void Read(const std::string& cacheFileName);
+    // The whole cache, at once; the files of the modules it names in `named`.
+    void Read(const std::string& cacheFileName, std::vector<std::string>& named);
 
     // The parts of a cache read in turn (the tree lives as long as the reader
     // is used): the root's checks, the language (null: the cache describes
@@ -280,8 +280,9 @@ public:
     }
     void SetPictureBytes(std::string_view bytes) { m_pictureBytes = bytes; }
 
-    // Whether the Modules element's records all match their files.
-    bool ModulesCurrent(XmlElement* modules) const;
+    // Whether the Modules element's records all match their files; the
+    // files of its modules in `paths` (as far as it got).
+    bool ModulesCurrent(XmlElement* modules, std::vector<std::string>& paths) const;
     // The catalog properties of every module of the element.
     void ReadModuleProperties(XmlElement* modules);
 
@@ -307,6 +308,8 @@ private:
     CUserCatalogImpl& m_catalog;
     const std::string m_folder;
     const bool m_lenient;
+    // Where the files of the modules read are noted (null: nowhere).
+    std::vector<std::string>* m_named = nullptr;
     // The pictures by ID, made from their Bitmap elements when a class first
     // names them (and decoded when a class's picture is first asked for): the
     // elements of the tree read, or, for a cache read in part, those whose
@@ -463,6 +466,8 @@ void CUserCatalogImpl::CacheReader::ReadModules(XmlElement* root)
     for (XmlElement* element : tqc::XmlFindElements(root, "Module")) {
         const std::string id(RequiredAttribute(element, "ID"));
         const std::string path = ResolveStoredModulePath(m_folder, std::string(RequiredAttribute(element, "FileName")));
+        if (m_named)
+            m_named->push_back(path);
         auto entry = std::make_shared<ModuleEntry>();
         entry->path = path;
         const std::optional<ModuleFileRecord> recorded = RecordOf(element);
@@ -829,13 +834,20 @@ void CUserCatalogImpl::CacheReader::ResolveKind(std::size_t kind)
     }
 }
 
-void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
+void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName, std::vector<std::string>& named)
 {
     const std::string path = tqc::CombinePath(m_folder.c_str(), cacheFileName.c_str()).GetString();
     const tqc::XmlTree document = ReadTree(path);
+    m_named = &named;
     XmlElement* language = ReadHead(document);
-    if (language == nullptr)
+    m_named = nullptr;
+    if (language == nullptr) {
+        // A cache of no language binds nothing, and still names its modules.
+        for (XmlElement* element : tqc::XmlFindElements(document.Root(), "Module"))
+            if (const tqc::XmlText* stored = element->FindAttribute("FileName"))
+                named.push_back(ResolveStoredModulePath(m_folder, std::string(*stored)));
         return;
+    }
     for (std::size_t kind = 0; kind < kKindCount; ++kind)
         ReadKind(language, kind);
     ReadRecords(language);
@@ -844,11 +856,12 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
         ResolveKind(kind);
 }
 
-bool CUserCatalogImpl::CacheReader::ModulesCurrent(XmlElement* modules) const
+bool CUserCatalogImpl::CacheReader::ModulesCurrent(XmlElement* modules, std::vector<std::string>& paths) const
 {
     for (XmlElement* element : tqc::XmlFindElements(modules, "Module")) {
         RequiredAttribute(element, "ID");
-        const std::string path = ResolveStoredModulePath(m_folder, std::string(RequiredAttribute(element, "FileName")));
+        const std::string& path = paths.emplace_back(
+            ResolveStoredModulePath(m_folder, std::string(RequiredAttribute(element, "FileName"))));
         const std::optional<ModuleFileRecord> recorded = RecordOf(element);
         const std::optional<ModuleFileRecord> file = ReadModuleFileRecord(path);
         if (!recorded || !file || *recorded != *file)
@@ -974,6 +987,7 @@ bool CUserCatalogImpl::Defer(const std::string& catalogsFolder, const std::strin
     deferred->index = std::move(cache->index);
     deferred->identity = file.FileIdentity();
     const std::string_view rest = cache->rest;
+    std::vector<std::string> named;
     try {
         // The root's own checks, on its start tag alone.
         const std::size_t at = rest.find("<Catalog");
@@ -989,12 +1003,13 @@ bool CUserCatalogImpl::Defer(const std::string& catalogsFolder, const std::strin
         const std::optional<tqc::XmlTree> modules =
             tqc::XmlTree::FromPlainText(modulesText.data(), modulesText.size());
         // A stale module is loaded as the whole cache is read.
-        if (!modules || !modules->Root()->Is("Modules") || !deferred->reader.ModulesCurrent(modules->Root()))
+        if (!modules || !modules->Root()->Is("Modules") || !deferred->reader.ModulesCurrent(modules->Root(), named))
             return false;
         deferred->reader.ReadModuleProperties(modules->Root());
     } catch (const IException&) {
         return false;  // refused when read whole
     }
+    m_namedModules = std::move(named);
     deferred->reader.SetPictureRanges(deferred->index.pictures);
     m_deferred = std::move(deferred);
     return true;
@@ -1130,7 +1145,7 @@ CUserCatalogImpl::CUserCatalogImpl(const CatalogKernel& kernel, const std::strin
         // The caches of modules of the older kind carry no index.
         if (!lenient && Defer(catalogsFolder, cacheFileName))
             return;
-        CacheReader(*this, catalogsFolder, lenient).Read(cacheFileName);
+        CacheReader(*this, catalogsFolder, lenient).Read(cacheFileName, m_namedModules);
     } catch (const tqc::XmlPartUnavailable& e) {
         // A cache the plain reader declines, and no XML part to read it.
         throw CLogicExceptionImpl(std::string(e.what()));

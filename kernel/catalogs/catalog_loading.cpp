@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "kernel/catalogs/catalog_list.h"
 #include "kernel/catalogs/catalog_messages.h"
@@ -31,12 +33,6 @@ std::string Trimmed(std::string text)
     return text;
 }
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The value of the attribute in the start tag that begins at `at`; empty
 // when the tag has none.
 std::string AttributeIn(const std::string& text, std::size_t at, const std::string& name)
@@ -51,31 +47,28 @@ std::string AttributeIn(const std::string& text, std::size_t at, const std::stri
     return close == std::string::npos || close > end ? std::string() : text.substr(value, close - value);
 }
 
-// The module files a readable cache names (its Module elements' FileName).
-void AddNamedModules(const fs::path& folder, const fs::path& cache, std::set<std::string>& named)
+// What tells one file from another however its path is spelt (through
+// links, "..", another name of the folder): its device and inode; nothing
+// when there is no such file.
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path)
 {
-    const std::string text = ReadWhole(cache);
-    for (std::size_t at = text.find("<Module "); at != std::string::npos; at = text.find("<Module ", at + 1)) {
-        const std::string stored = AttributeIn(text, at, "FileName");
-        if (stored.empty())
-            continue;
-        std::error_code failed;
-        const fs::path path = fs::weakly_canonical(ResolveStoredModulePath(folder.string(), stored), failed);
-        if (!failed)
-            named.insert(path.string());
-    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return std::pair{info.st_dev, info.st_ino};
 }
 
 // The catalog modules of the folder that no cache names: a module's file,
-// not an implementation part, not one of the older kind.
-std::vector<std::string> UnnamedModules(const fs::path& folder, const std::set<std::string>& named,
+// not an implementation part, not one of the older kind. Files are told
+// apart by what they are, not by how their paths are spelt.
+std::vector<std::string> UnnamedModules(const fs::path& folder, const std::vector<std::string>& named,
                                         const std::vector<std::string>& notToBind)
 {
-    std::set<std::string> skipped(named);
-    for (const std::string& path : notToBind) {
-        std::error_code failed;
-        skipped.insert(fs::weakly_canonical(path, failed).string());
-    }
+    std::set<std::pair<dev_t, ino_t>> skipped;
+    for (const std::vector<std::string>* paths : {&named, &notToBind})
+        for (const std::string& path : *paths)
+            if (const auto identity = FileIdentity(path))
+                skipped.insert(*identity);
     std::vector<std::string> modules;
     std::error_code failed;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, failed)) {
@@ -84,9 +77,8 @@ std::vector<std::string> UnnamedModules(const fs::path& folder, const std::set<s
         if (!entry.is_regular_file(kind) || path.extension() != MODULE_FILE_EXTENSION ||
             path.stem().string().ends_with(IMPLEMENTATION_SUFFIX))
             continue;
-        std::error_code canonical;
-        const std::string resolved = fs::weakly_canonical(path, canonical).string();
-        if (!skipped.count(resolved))
+        const auto identity = FileIdentity(path.string());
+        if (!identity || !skipped.count(*identity))
             modules.push_back(path.string());
     }
     std::sort(modules.begin(), modules.end());
@@ -154,7 +146,7 @@ std::string PrepareCatalogsFolder(const std::string& kernelFolder)
 std::vector<counted_ref<CUserCatalogImpl>> LoadUserCatalogs(const CatalogKernel& kernel,
                                                             const std::string& catalogsFolder,
                                                             const ModuleRefresh& refresh,
-                                                            const std::vector<std::string>& notToBind)
+                                                            const ModuleList& notToBind)
 {
     const fs::path folder(catalogsFolder);
     CatalogList list;
@@ -199,11 +191,9 @@ std::vector<counted_ref<CUserCatalogImpl>> LoadUserCatalogs(const CatalogKernel&
     };
     std::vector<counted_ref<CUserCatalogImpl>> catalogs;
     std::vector<Failed> failed;
-    std::set<std::string> named;
     for (const CatalogListEntry& entry : list) {
         try {
             catalogs.push_back(build(entry));
-            AddNamedModules(folder, folder / entry.second, named);
         } catch (const IException& e) {
             failed.push_back({entry, Trimmed(e.GetDescription() ? e.GetDescription() : "")});
         }
@@ -216,10 +206,14 @@ std::vector<counted_ref<CUserCatalogImpl>> LoadUserCatalogs(const CatalogKernel&
     // A cache that is missing or damaged is written again by its modules: the
     // modules of the folder that no readable cache names are registered
     // again, once, as a changed module is (its own catalog id decides the
-    // cache), and the catalog is read from what they wrote.
+    // cache), and the catalog is read from what they wrote. The modules the
+    // readable caches name are those their catalogs found as they read them.
     std::vector<std::string> bound;
     if (refresh) {
-        bound = UnnamedModules(folder, named, notToBind);
+        std::vector<std::string> named;
+        for (const counted_ref<CUserCatalogImpl>& catalog : catalogs)
+            named.insert(named.end(), catalog->GetNamedModules().begin(), catalog->GetNamedModules().end());
+        bound = UnnamedModules(folder, named, notToBind ? notToBind() : std::vector<std::string>());
         if (!bound.empty()) {
             for (const Failed& f : failed)
                 KeepDamaged(folder / f.entry.second);

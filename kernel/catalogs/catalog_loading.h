@@ -19,6 +19,10 @@ std::string PrepareCatalogsFolder(const std::string& kernelFolder);
 // entries written anew); failures are the function's own to report.
 using ModuleRefresh = std::function<void(const std::string& modulePath)>;
 
+// The module files a repair is not to register again, worked out only when
+// one runs.
+using ModuleList = std::function<std::vector<std::string>()>;
+
 // The file name extension of a catalog module.
 inline constexpr const char* MODULE_FILE_EXTENSION = ".so";
 
@@ -30,13 +34,14 @@ inline constexpr const char* MODULE_FILE_EXTENSION = ".so";
 // once more from the cache so written; and when a catalog's cache is refused
 // (missing, cut, damaged), the cache is kept aside as "<name>.damaged", the
 // modules of the folder that no readable cache names (and that `notToBind`
-// does not list: the older kind's) are registered again once, and the
-// catalog is built from what they wrote (a warning says so). A catalog that
-// still cannot be read is reported with message 302 (level 3), its fault, and
-// the remedy, and left out; the others still load.
+// does not list: the older kind's; asked only then) are registered again
+// once, and the catalog is built from what they wrote (a warning says so). A
+// catalog that still cannot be read is reported with message 302 (level 3),
+// its fault, and the remedy, and left out; the others still load. A start
+// whose catalogs all load reads each cache once, as its catalog is made.
 std::vector<counted_ref<CUserCatalogImpl>> LoadUserCatalogs(const CatalogKernel& kernel,
                                                             const std::string& catalogsFolder,
                                                             const ModuleRefresh& refresh = {},
-                                                            const std::vector<std::string>& notToBind = {});
+                                                            const ModuleList& notToBind = {});
 
 }  // namespace Qev

@@ -6,10 +6,14 @@
 #include <fstream>
 #include <functional>
 #include <latch>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -574,6 +578,100 @@ TEST_F(CatalogLoadingTest, AModuleGoneSinceItsEntryWasWrittenLeavesItsClassesOut
     EXPECT_FALSE(refreshed);
     EXPECT_EQ(catalogs[0]->GetBlockClasses()->GetCount(), 0);
     EXPECT_TRUE(catalogs[0]->GetModules().empty());
+}
+
+// The files of the catalogs folder opened (by name) while `load` runs, as
+// inotify sees them: an open and its close are two events, so that two opens
+// of one file in a row are not told as one.
+std::map<std::string, int> OpenedWhile(const std::string& folder, const std::function<void()>& load)
+{
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE | IN_CLOSE_WRITE), 0);
+    load();
+    std::map<std::string, int> opened;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t length; (length = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if ((event->mask & IN_OPEN) && event->len > 0)
+                ++opened[event->name];
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    return opened;
+}
+
+// A start whose caches all read opens each of them once and the list once,
+// and asks nothing of what only a repair needs; a start that finds a cache
+// missing or cut registers again the one module of the folder that no
+// readable cache names and the list of modules not to bind leaves, asks
+// that list once, and reads the catalog from what it wrote.
+TEST_F(CatalogLoadingTest, AStartReadsEachCacheOnceAndARepairRegistersOnlyTheUnnamedModules)
+{
+    const std::string demo = catalogsFolder + "/demo_a.so";
+    const std::string other = catalogsFolder + "/other.so";
+    const std::string older = catalogsFolder + "/older.so";
+    std::filesystem::copy_file(FixtureModule("catalog_demo_a"), demo);
+    std::filesystem::copy_file(FixtureModule("catalog_other"), other);
+    std::filesystem::copy_file(FixtureModule("catalog_lazy"), older);
+    CUserCatalogImpl::RegisterModule(catalogsFolder, demo);
+    CUserCatalogImpl::RegisterModule(catalogsFolder, other);
+    std::vector<std::string> refreshed;
+    const ModuleRefresh refresh = [&](const std::string& module) {
+        refreshed.push_back(module);
+        CUserCatalogImpl::RegisterModule(catalogsFolder, module);
+    };
+    int asked = 0;
+    const ModuleList notToBind = [&] {
+        ++asked;
+        return std::vector<std::string>{older};
+    };
+    std::vector<counted_ref<CUserCatalogImpl>> catalogs;
+    const auto load = [&] { catalogs = LoadUserCatalogs(kernel, catalogsFolder, refresh, notToBind); };
+
+    const std::map<std::string, int> opened = OpenedWhile(catalogsFolder, load);
+    ASSERT_EQ(catalogs.size(), 2u);
+    for (const char* file : {"catalogs.qevl", "demo_c.qevc", "other_c.qevc"}) {
+        const auto found = opened.find(file);
+        EXPECT_EQ(found == opened.end() ? 0 : found->second, 1) << file;
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(refreshed.empty());
+    EXPECT_TRUE(dispatcher.messages.empty());
+
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+        bool keptAside;
+    };
+    const auto cut = [](const std::string& cache) {
+        const std::string whole = ReadAll(cache);
+        std::ofstream(cache, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 3);
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string& cache) { std::filesystem::remove(cache); }, false},
+        {"cut", cut, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cache = CachePath("demo_c.qevc");
+        std::filesystem::remove(cache + ".damaged");
+        c.damage(cache);
+        refreshed.clear();
+        asked = 0;
+        dispatcher.messages.clear();
+        load();
+        EXPECT_EQ(refreshed, std::vector<std::string>{demo});
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(catalogs.size(), 2u);
+        EXPECT_NE(catalogs[0]->GetBlockClasses()->GetByID("counter"), nullptr);
+        ASSERT_EQ(dispatcher.messages.size(), 1u);
+        EXPECT_EQ(dispatcher.messages[0].first, MESSAGE_LEVEL_WARNING);
+        EXPECT_THAT(dispatcher.messages[0].second,
+                    ::testing::HasSubstr("that no cache named (\"demo_a.so\") were registered again"));
+        EXPECT_EQ(std::filesystem::exists(cache + ".damaged"), c.keptAside);
+    }
 }
 
 // Threads that make the first objects of a module at once (a served kernel

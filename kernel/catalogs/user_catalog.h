@@ -143,6 +143,10 @@ public:
     // The files of the modules whose entries are stale: without a record of
     // the file, or written for a file of another size or time.
     const std::vector<std::string>& GetStaleModules() const { return m_staleModules; }
+    // The files of every module the cache names (its Module elements), as
+    // they were found when the catalog was made: what a repair of another
+    // catalog's cache leaves alone.
+    const std::vector<std::string>& GetNamedModules() const { return m_namedModules; }
 
     // Registration of one module (see the cache writer). Both throw exceptions
     // of the IException family; a failed registration leaves the cache and the
@@ -198,6 +202,7 @@ private:
     mutable std::recursive_mutex m_loadLock;  // over the entries' handles and the list of loaded modules
     mutable std::vector<counted_ref<CUserDll>> m_modules;
     std::vector<std::string> m_staleModules;
+    std::vector<std::string> m_namedModules;
     CatalogKernel m_kernel;
     mutable std::mutex m_tableLock;  // over the module table, which the kinds fill as they are read
     std::unique_ptr<Deferred> m_deferred;  // null: read whole as the catalog was made

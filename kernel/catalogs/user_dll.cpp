@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <algorithm>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "common/files/paths.h"
@@ -170,16 +174,68 @@ std::string StoredModulePath(const std::string& folder, const std::string& modul
 
 std::int32_t CUserDll::GetObjectCount() const { return m_getObjectCount ? m_getObjectCount() : 0; }
 
+namespace {
+
+// A stored path of plain names below its folder ("Qev3D.so", "a/b.so"): its
+// full path is the folder's with the names appended.
+bool PlainRelativePath(std::string_view stored)
+{
+    if (stored.empty() || stored.front() == '/' || stored.back() == '/')
+        return false;
+    for (std::size_t start = 0; start <= stored.size();) {
+        const std::size_t end = std::min(stored.find('/', start), stored.size());
+        const std::string_view name = stored.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The full path of a folder that module paths are stored relative to (the
+// catalogs folder, the kernel folder), worked out once per process for an
+// absolute folder; nothing when it is no folder.
+std::optional<std::string> FullFolderPath(const std::string& folder)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::string, std::less<>> known;
+    const bool absolute = !folder.empty() && folder.front() == '/';
+    if (absolute) {
+        const std::lock_guard guard(lock);
+        if (const auto found = known.find(folder); found != known.end())
+            return found->second;
+    }
+    CTQString full;
+    if (!tqc::GetFullPathRelativeTo(folder.c_str(), "", full))
+        return std::nullopt;
+    std::string path(full.GetString());
+    if (absolute) {
+        const std::lock_guard guard(lock);
+        known.emplace(folder, path);
+    }
+    return path;
+}
+
+}  // namespace
+
 std::string ResolveStoredModulePath(const std::string& folder, std::string stored)
 {
     for (char& c : stored)
         if (c == '\\')
             c = '/';
+    const std::optional<std::string> folderPath = FullFolderPath(folder);
+    if (!folderPath)
+        return {};
     CTQString full;
-    if (!tqc::GetFullPathRelativeTo(folder.c_str(), stored.c_str(), full))
+    if (PlainRelativePath(stored))
+        full = (*folderPath + (folderPath->ends_with('/') ? "" : "/") + stored).c_str();
+    else if (!tqc::GetFullPath(tqc::IsAbsolutePath(stored.c_str()) ? CTQString(stored.c_str())
+                                                                    : tqc::CombinePath(folderPath->c_str(),
+                                                                                       stored.c_str()),
+                               full))
         return {};
     std::filesystem::path path(full.GetString());
-    if (!std::filesystem::exists(path) && path.extension() == ".dll") {
+    if (path.extension() == ".dll" && !std::filesystem::exists(path)) {
         std::filesystem::path shared = path;
         shared.replace_extension(".so");
         if (std::filesystem::exists(shared))

@@ -1,10 +1,13 @@
 #include "kernel/catalogs/user_dll.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/files/test_folder.h"
 #include "kernel/catalogs/catalog_messages.h"
 #include "kernel/core/counted_ref.h"
 #include "kernel/objects/exception_impl.h"
@@ -143,6 +146,46 @@ TEST(UserDll, MessagesAreInTheKernelStringTable)
     EXPECT_STREQ(tqc::FindStringEntry(entries.data(), entries.size(), 2008, 1033),
                  "Failed to load module %s as it violates the minimal requirements of the modules interfaces.\n");
     EXPECT_EQ(tqc::FindStringEntry(entries.data(), entries.size(), 2008, 1040), nullptr);
+}
+
+// A stored module path names the file that the folder and the path name
+// together, as the file system's own normal form of the joined path gives it,
+// however it is spelt (plain names, "." and "..", doubled or Windows
+// separators, an absolute path, a folder given with a trailing separator or
+// through ".."), asked once or again; "X.dll" names "X.so" when only that is
+// there. A folder that is not there names nothing.
+TEST(UserDll, StoredModulePathsNameWhatTheFolderAndPathNameTogether)
+{
+    namespace fs = std::filesystem;
+    const tqc::testing::TestFolder kernel;
+    const fs::path catalogs = fs::path(kernel.Path()) / "Catalogs";
+    fs::create_directories(catalogs / "sub");
+    std::ofstream(catalogs / "shared.so") << "";
+    const struct {
+        std::string folder;
+        std::string stored;
+        fs::path named;  // joined to the catalogs folder unless absolute
+    } cases[] = {
+        {catalogs.string(), "Qev3D.so", "Qev3D.so"},
+        {catalogs.string(), "sub/a.so", "sub/a.so"},
+        {catalogs.string(), "sub\\a.so", "sub/a.so"},
+        {catalogs.string(), "./a.so", "a.so"},
+        {catalogs.string(), "sub/../a.so", "a.so"},
+        {catalogs.string(), "../Catalogs/a.so", "a.so"},
+        {catalogs.string(), "sub//a.so", "sub/a.so"},
+        {catalogs.string(), "/opt/qev/a.so", "/opt/qev/a.so"},
+        {catalogs.string(), "shared.dll", "shared.so"},
+        {catalogs.string(), "missing.dll", "missing.dll"},
+        {catalogs.string() + "/", "Qev3D.so", "Qev3D.so"},
+        {(catalogs / "sub" / "..").string(), "Qev3D.so", "Qev3D.so"},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.folder + " + " + c.stored);
+            const fs::path expected = (c.named.is_absolute() ? c.named : catalogs / c.named).lexically_normal();
+            EXPECT_EQ(ResolveStoredModulePath(c.folder, c.stored), expected.string());
+        }
+    EXPECT_EQ(ResolveStoredModulePath((fs::path(kernel.Path()) / "absent").string(), "Qev3D.so"), "");
 }
 
 }  // namespace user_dll_test

@@ -1,5 +1,6 @@
 #include "kernel/core/block_in_hand.h"
 
+#include "kernel/objects/remembered_cast.h"
 #include "qev/IBlockCalls.h"
 #include "qev/IObjectClass.h"
 
@@ -22,7 +23,7 @@ BlockHand ClassBlockHand(const std::string& catalogID, const IObjectClass* block
     if (blockClass) {
         const char* id = blockClass->GetID();
         hand.classID = id ? id : "";
-        if (const auto* library = dynamic_cast<const IThirdPartyLibraryClass*>(blockClass))
+        if (const auto* library = remembered_cast<const IThirdPartyLibraryClass>(blockClass))
             if (const char* file = library->GetThirdPartyLibrary())
                 hand.library = file;
     }

@@ -286,12 +286,16 @@ void CKernelImpl::LoadCatalogModules(std::int32_t flags)
         }
     };
     // The older kind's modules are bound through their own list, never as
-    // modules of a catalog list.
-    std::vector<std::string> olderModules;
-    for (const counted_ref<CUserDll>& module : m_olderModules.modules)
-        olderModules.push_back(module->GetFileName());
-    for (const std::string& file : OlderCatalogModuleFiles(m_kernelFolder))
-        olderModules.push_back(file);
+    // modules of a catalog list: what a repair of a cache leaves alone, read
+    // from that list only when one runs.
+    const ModuleList olderModules = [this] {
+        std::vector<std::string> files;
+        for (const counted_ref<CUserDll>& module : m_olderModules.modules)
+            files.push_back(module->GetFileName());
+        for (const std::string& file : OlderCatalogModuleFiles(m_kernelFolder))
+            files.push_back(file);
+        return files;
+    };
     if (flags & KERNEL_INIT_CATALOG_LIST)
         for (const counted_ref<CUserCatalogImpl>& catalog :
              LoadUserCatalogs(context, m_catalogsFolder, refresh, olderModules))

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <charconv>
 #include <filesystem>
+#include <vector>
 
 #include "kernel/catalogs/catalog_inputs.h"
 #include "kernel/core/block_in_hand.h"
@@ -12,6 +13,7 @@
 #include "kernel/core/profiler_impl.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module_shutdown.h"
+#include "kernel/objects/remembered_cast.h"
 #include "kernel/patch/block_layout_impl.h"
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/profiling_statistics.h"
@@ -96,17 +98,18 @@ public:
     void DeclareProfilingInfos(IObject* object, std::span<const char* const> classNames,
                                std::span<const char* const> infoNames) override
     {
-        auto* kernelProfiler = dynamic_cast<CProfilerImpl*>(&m_profiler);
-        if (!kernelProfiler) {
+        if (auto* kernelProfiler = dynamic_cast<CProfilerImpl*>(&m_profiler))
+            kernelProfiler->DeclareObjectProfilingInfos(object, Infos(classNames, infoNames));
+        else
             IPatchModelProfiler::DeclareProfilingInfos(object, classNames, infoNames);
-            return;
-        }
-        CProfilerImpl::DeclaredInfos declared;
-        for (const char* infoName : infoNames)
-            for (const char* className : classNames)
-                if (IObjectClass* infoClass = m_profiler.GetProfilingInfoClass(className))
-                    declared.emplace_back(infoClass, infoName);
-        kernelProfiler->DeclareObjectProfilingInfos(object, std::move(declared));
+    }
+    void ReleaseProfilingInfos(std::span<IObject* const> objects, std::span<const char* const> classNames,
+                               std::span<const char* const> infoNames) override
+    {
+        if (auto* kernelProfiler = dynamic_cast<CProfilerImpl*>(&m_profiler))
+            kernelProfiler->RemoveObjectProfilingInfos(objects, Classes(classNames), infoNames);
+        else
+            IPatchModelProfiler::ReleaseProfilingInfos(objects, classNames, infoNames);
     }
     IProfilingStatistics* GetProfilingStatistics(IObject* object, const char* className, const char* infoName) override
     {
@@ -124,6 +127,27 @@ public:
     }
 
 private:
+    // The classes of those ids that the profiler knows.
+    std::vector<IObjectClass*> Classes(std::span<const char* const> classNames)
+    {
+        std::vector<IObjectClass*> classes;
+        for (const char* className : classNames)
+            if (IObjectClass* infoClass = m_profiler.GetProfilingInfoClass(className))
+                classes.push_back(infoClass);
+        return classes;
+    }
+    // Every name of every known class, names first; each class looked up once.
+    CProfilerImpl::DeclaredInfos Infos(std::span<const char* const> classNames,
+                                       std::span<const char* const> infoNames)
+    {
+        const std::vector<IObjectClass*> classes = Classes(classNames);
+        CProfilerImpl::DeclaredInfos infos;
+        infos.reserve(classes.size() * infoNames.size());
+        for (const char* infoName : infoNames)
+            for (IObjectClass* infoClass : classes)
+                infos.emplace_back(infoClass, infoName);
+        return infos;
+    }
     IProfilingInfo* Find(IObject* object, const char* className, const char* infoName)
     {
         IObjectClass* infoClass = m_profiler.GetProfilingInfoClass(className);
@@ -455,9 +479,9 @@ const char* CKernelServicesImpl::GetBlockLabel(IBlock* block)
 {
     if (!block)
         return nullptr;
-    auto* operations = dynamic_cast<IBlockOperations*>(block);
-    auto* signature = operations ? dynamic_cast<CBlockSignatureImpl*>(operations->GetSignature()) : nullptr;
-    auto* patch = signature ? dynamic_cast<IPatch*>(signature->GetPatch()) : nullptr;
+    auto* operations = remembered_cast<IBlockOperations>(block);
+    auto* signature = operations ? remembered_cast<CBlockSignatureImpl>(operations->GetSignature()) : nullptr;
+    auto* patch = signature ? remembered_cast<IPatch>(signature->GetPatch()) : nullptr;
     if (!patch)
         return nullptr;
     return patch->GetBlockLabel(block);

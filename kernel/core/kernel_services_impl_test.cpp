@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "kernel/core/logger_impl.h"
 #include "kernel/core/profiler_impl.h"
 #include "kernel/core/testing/fake_objects.h"
+#include "kernel/patch/profiling_statistics.h"
 #include "kernel/objects/class_kinds_impl.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module.h"
@@ -55,6 +57,15 @@ protected:
         services->GetCatalogs()->Add(kernelCatalog.get());
     }
     ~KernelServicesTest() override { services->GetCatalogs()->Clear(); }
+
+    // The patch model's view of a kernel profiler the services now hold.
+    IPatchModelProfiler* WithKernelProfiler()
+    {
+        OBJECT_CREATIONCTX context;
+        MakeCreationContext(&context, services.get(), nullptr);
+        services->SetProfiler(new CProfilerImpl(&context));
+        return services->GetProfiler();
+    }
 
     ConversionCatalog& AddCatalog(const char* id)
     {
@@ -339,10 +350,7 @@ TEST(GenericDatatypes, OnlyTheKernelsGenericDatatypeIsGeneric)
 // block removed from its patch, a patch that ends, is held no longer.
 TEST_F(KernelServicesTest, TheProfilerLetsAnObjectGoWithItsLastInfo)
 {
-    OBJECT_CREATIONCTX context;
-    MakeCreationContext(&context, services.get(), nullptr);
-    services->SetProfiler(new CProfilerImpl(&context));
-    IPatchModelProfiler* profiler = services->GetProfiler();
+    IPatchModelProfiler* profiler = WithKernelProfiler();
     ASSERT_NE(profiler, nullptr);
     testing::LiveCount live;
     auto* block = new testing::FakeSource(&live);
@@ -354,6 +362,79 @@ TEST_F(KernelServicesTest, TheProfilerLetsAnObjectGoWithItsLastInfo)
     EXPECT_EQ(live.alive, 1);
     profiler->RemoveProfilingInfo(block, "profiler::all", phases[1]);
     EXPECT_EQ(live.alive, 0);
+    services->SetProfiler(nullptr);
+}
+
+// A block's end releases its infos at once: those declared and never asked
+// for are dropped without being made (a made info takes an instance id), the
+// statistics a run kept go with them, infos of other classes or names stay,
+// and the block goes with its last info, as when they are removed one by one.
+TEST_F(KernelServicesTest, ReleasingABlocksInfosMakesNoneOfThoseNeverAskedFor)
+{
+    IPatchModelProfiler* profiler = WithKernelProfiler();
+    ASSERT_NE(profiler, nullptr);
+    const char* const classes[] = {"profiler::all", "profiler::user"};
+    const char* const phases[] = {"object::init", "object::execute", "object::done"};
+    const auto sampled = [&](IObject* block) {
+        auto* source = dynamic_cast<IProfilingStatisticsSource*>(profiler);
+        IProfilingStatistics* statistics =
+            source ? source->GetProfilingStatistics(block, "profiler::all", "object::execute") : nullptr;
+        ASSERT_NE(statistics, nullptr);
+        statistics->AddSample(5);
+        statistics->AddSample(7);
+    };
+    struct Case {
+        const char* what;
+        std::span<const char* const> releasedClasses;
+        std::span<const char* const> releasedPhases;
+        bool sample;       // a run timed one of its phases
+        bool oneMade;      // one info asked for (made) before
+        bool gone;         // the block is held no longer
+        std::int32_t left; // infos the block still has
+    };
+    const Case cases[] = {
+        {"declared only", classes, phases, false, false, true, 0},
+        {"declared and timed", classes, phases, true, false, true, 0},
+        {"one made", classes, phases, false, true, true, 0},
+        {"one class of two", std::span(classes, 1), phases, true, false, false, 3},
+        {"one phase of three", classes, std::span(phases, 1), false, true, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::LiveCount live;
+        auto* block = new testing::FakeSource(&live);
+        {
+            const counted_ref<IObject> held(block);
+            profiler->DeclareProfilingInfos(block, classes, phases);
+        }
+        ASSERT_EQ(live.alive, 1);  // the profiler holds it
+        if (c.sample) {
+            sampled(block);
+        }
+        if (c.oneMade) {
+            ASSERT_NE(profiler->CreateProfilingInfo(block, "profiler::user", "object::done"), nullptr);
+        }
+        const bool allReleased = c.releasedClasses.size() == std::size(classes) &&
+                                 c.releasedPhases.size() == std::size(phases);
+        const INST_ID before = services->NewInstanceID();
+        IObject* const blocks[] = {block};
+        profiler->ReleaseProfilingInfos(blocks, c.releasedClasses, c.releasedPhases);
+        if (allReleased && !c.oneMade) {
+            EXPECT_EQ(services->NewInstanceID(), before + 1) << "an info was made to be removed";
+        }
+        EXPECT_EQ(live.alive, c.gone ? 0 : 1);
+        if (!c.gone) {
+            const counted<IProfilingInfoCollection> infos(services->GetKernelProfiler()->GetObjectProfilingInfos(block));
+            EXPECT_EQ(infos->GetCount(), c.left);
+            for (std::int32_t i = 0; i < infos->GetCount(); ++i)
+                for (const char* phase : c.releasedPhases)
+                    for (const char* infoClass : c.releasedClasses)
+                        EXPECT_FALSE(std::string(infos->GetAt(i)->GetName()) == phase &&
+                                     std::string(infos->GetAt(i)->GetClass()->GetID()) == infoClass);
+            profiler->ReleaseProfilingInfos(blocks, classes, phases);
+            EXPECT_EQ(live.alive, 0);
+        }
+    }
     services->SetProfiler(nullptr);
 }
 

@@ -322,6 +322,61 @@ void CProfilerImpl::DeclareObjectProfilingInfos(IObject* source, DeclaredInfos i
     });
 }
 
+void CProfilerImpl::RemoveObjectProfilingInfos(std::span<IObject* const> sources,
+                                               std::span<IObjectClass* const> infoClasses,
+                                               std::span<const char* const> names)
+{
+    const auto asked = [&](const IObjectClass* infoClass, const char* name) {
+        return std::find(infoClasses.begin(), infoClasses.end(), infoClass) != infoClasses.end() &&
+               std::any_of(names.begin(), names.end(), [&](const char* asked) { return SameName(asked, name); });
+    };
+    // Whether every info of a declared table is asked for; the sources of a
+    // patch share one table, which is looked at once.
+    const DeclaredTable* lastTable = nullptr;
+    bool lastAll = false;
+    const auto allAsked = [&](const DeclaredTable* table) {
+        if (table != lastTable) {
+            lastTable = table;
+            lastAll = std::all_of(table->begin(), table->end(),
+                                  [&](const auto& info) { return asked(info.first, info.second.c_str()); });
+        }
+        return lastAll;
+    };
+    AsLogicException([&] {
+        // Given back after the lock: the last reference to an info or to a
+        // source may end it.
+        std::vector<SourceEntry> released;
+        std::vector<counted_ref<IProfilingInfo>> removed;
+        std::vector<counted_ref<CDeclaredStatisticsTable>> statistics;
+        std::lock_guard guard(m_lock);
+        for (const IObject* source : sources) {
+            const auto found = source ? m_perObject.find(source) : m_perObject.end();
+            if (found == m_perObject.end())
+                continue;
+            SourceEntry& entry = found->second;
+            // Those that would be removed as soon as made are not made; the
+            // others are, to stay.
+            if (entry.declared && allAsked(entry.declared)) {
+                entry.declared = nullptr;
+                if (entry.statistics)
+                    statistics.push_back(std::move(entry.statistics));
+            } else if (entry.declared) {
+                MakeDeclaredInfos(source, entry);
+            }
+            std::vector<const IProfilingInfo*> taken;
+            for (const auto& info : entry.infos)
+                if (asked(info->GetClass(), info->GetName()))
+                    taken.push_back(info.get());
+            for (const IProfilingInfo* info : taken)
+                removed.push_back(entry.infos.take(info));
+            if (entry.infos.empty() && !entry.declared) {
+                released.push_back(std::move(entry));
+                m_perObject.erase(found);
+            }
+        }
+    });
+}
+
 IProfilingStatistics* CProfilerImpl::GetProfilingStatistics(IObject* source, const IObjectClass* infoClass,
                                                             const char* name)
 {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,6 +228,11 @@ public:
     // now on, as it does for a source's made infos.
     using DeclaredInfos = std::vector<std::pair<IObjectClass*, std::string>>;
     void DeclareObjectProfilingInfos(IObject* source, DeclaredInfos infos);
+    // Removes the sources' infos of every one of the classes and names, made
+    // or only declared, as RemoveProfilingInfo removes each (a source is let
+    // go with its last); declared ones that were never made are not made now.
+    void RemoveObjectProfilingInfos(std::span<IObject* const> sources, std::span<IObjectClass* const> infoClasses,
+                                    std::span<const char* const> names);
     // The statistics of the source's info of that class and name: those of a
     // declared info that is not made yet are kept apart and become the info's
     // when it is made; otherwise the info is got (or made) and its statistics

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "kernel/objects/remembered_cast.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IBlock.h"
 #include "qev/IBlockCalls.h"
@@ -24,7 +25,7 @@ BlockHand DescribeBlockHand(IKernelServices* services, IBlock* block, const IObj
         if (blockClass) {
             hand.catalogID = CatalogIDOf(services, blockClass);
             hand.classID = TextOrEmpty(blockClass->GetID());
-            if (const auto* library = dynamic_cast<const IThirdPartyLibraryClass*>(blockClass))
+            if (const auto* library = remembered_cast<const IThirdPartyLibraryClass>(blockClass))
                 hand.library = TextOrEmpty(library->GetThirdPartyLibrary());
         }
     } catch (const std::exception&) {

@@ -154,6 +154,11 @@ void CPatchCompilation::ExcludeDependants(IBlock* block, std::set<IBlock*>& visi
 
 bool CPatchCompilation::EveryEndExcluded() const
 {
+    // Only a block excluded not on purpose makes the ends' exclusion a fault:
+    // with none, the graph needs no walk.
+    if (std::all_of(m_exclusions.begin(), m_exclusions.end(),
+                    [](const Exclusion& exclusion) { return exclusion.intended; }))
+        return false;
     std::set<IBlock*> excluded(m_excluded.begin(), m_excluded.end());
     bool anEnd = false;
     for (IBlock* block : m_graph.Blocks()) {
@@ -173,12 +178,7 @@ bool CPatchCompilation::EveryEndExcluded() const
         if (!excluded.count(block))
             return false;
     }
-    if (!anEnd)
-        return false;
-    for (const Exclusion& exclusion : m_exclusions)
-        if (!exclusion.intended)
-            return true;
-    return false;
+    return anEnd;
 }
 
 // ---- Links -------------------------------------------------------------------

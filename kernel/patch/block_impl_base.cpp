@@ -1,6 +1,7 @@
 #include "kernel/patch/block_impl_base.h"
 
 #include "kernel/patch/block_signature_impl.h"
+#include "kernel/objects/remembered_cast.h"
 
 #include <cxxabi.h>
 
@@ -162,7 +163,7 @@ std::string Format512(const char* format, std::va_list args) noexcept
 call_record::call_record(IKernelServices* services, IBlock* block, const char* call) noexcept
 {
     try {
-        m_record = dynamic_cast<IBlockCallRecord*>(services);
+        m_record = remembered_cast<IBlockCallRecord>(services);
         if (m_record)
             m_token = m_record->EnterBlockCall(block, nullptr, call);
     } catch (...) {

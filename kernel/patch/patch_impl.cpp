@@ -198,16 +198,19 @@ void CPatchImpl::Clear()
     // until then, and with the block whatever the block holds (a subpatch's
     // inner patch), so that a patch closed by a host that keeps running (a
     // remote client's, an editor's document) was kept to the kernel's end.
+    // The collection holds the blocks until they are all let go.
+    std::vector<IObject*> blocks;
+    blocks.reserve(static_cast<std::size_t>(m_blocks->GetCount()));
     for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i) {
         IBlock* block = m_blocks->GetAt(i);
-        const counted<IBlock> held(block);
         if (auto* signature = remembered_cast<CBlockSignatureImpl>(OperationsOf(block)->GetSignature()))
             signature->SetPatch(nullptr);
-        try {
-            ProfilingInfos(block, false);
-        } catch (const IException&) {
-            // A profiler that cannot say costs the block's memory only.
-        }
+        blocks.push_back(block);
+    }
+    try {
+        ReleaseProfilingInfos(blocks);
+    } catch (const IException&) {
+        // A profiler that cannot say costs the blocks' memory only.
     }
     m_blocks->Clear();
     m_members.clear();
@@ -674,7 +677,7 @@ void CPatchImpl::AddBlock(IBlock* block, const char* label)
     if (CBlockSchedulingInfoImpl* scheduling = SchedulingOf(block))
         scheduling->SetRunState(0);
     SetBlockLabel(block, MakeUniqueLabel(block, label).c_str());
-    ProfilingInfos(block, true);
+    DeclareProfilingInfos(block);
     const bool input = remembered_cast<ISubpatchInputPinBlock>(block) != nullptr;
     const bool output = remembered_cast<ISubpatchOutputPinBlock>(block) != nullptr;
     const bool parameter = remembered_cast<ISubpatchParameterPinBlock>(block) != nullptr;
@@ -688,20 +691,22 @@ void CPatchImpl::AddBlock(IBlock* block, const char* label)
         m_pinBlocksChanged = true;
 }
 
-void CPatchImpl::ProfilingInfos(IBlock* block, bool create)
+namespace {
+
+const std::span<const char* const> kBlockPhases(profiling::kPhaseNames, profiling::kBlockPhaseCount);
+
+}  // namespace
+
+void CPatchImpl::DeclareProfilingInfos(IBlock* block)
 {
-    IPatchModelProfiler* profiler = PatchModelServices(GetKernelServices()).GetProfiler();
-    if (!profiler)
-        return;
-    const std::span<const char* const> phases(profiling::kPhaseNames, profiling::kBlockPhaseCount);
-    if (create) {
-        profiler->DeclareProfilingInfos(block, profiling::kClasses, phases);
-        return;
-    }
-    for (const char* scope : phases)
-        for (const char* profilingClass : profiling::kClasses)
-            if (profiler->HasProfilingInfo(block, profilingClass, scope))
-                profiler->RemoveProfilingInfo(block, profilingClass, scope);
+    if (IPatchModelProfiler* profiler = PatchModelServices(GetKernelServices()).GetProfiler())
+        profiler->DeclareProfilingInfos(block, profiling::kClasses, kBlockPhases);
+}
+
+void CPatchImpl::ReleaseProfilingInfos(std::span<IObject* const> blocks)
+{
+    if (IPatchModelProfiler* profiler = PatchModelServices(GetKernelServices()).GetProfiler())
+        profiler->ReleaseProfilingInfos(blocks, profiling::kClasses, kBlockPhases);
 }
 
 void CPatchImpl::UnlinkPinsOf(IBlock* block)
@@ -733,7 +738,8 @@ void CPatchImpl::RemoveBlock(IBlock* block)
                              0;
     if (wasPinBlock)
         m_pinBlocksChanged = true;
-    ProfilingInfos(block, false);
+    IObject* const leaving[] = {block};
+    ReleaseProfilingInfos(leaving);
     SignatureOf(block)->SetPatch(nullptr);
     if (const auto found = m_blockToLabel.find(block); found != m_blockToLabel.end()) {
         m_labelToBlock.erase(*found->second);

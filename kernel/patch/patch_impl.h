@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -201,7 +202,9 @@ private:
     void LeaveParameterChange();
     bool ApplyStandardParameter(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                                 ParameterChangedCallback* originator, bool& handled);
-    void ProfilingInfos(IBlock* block, bool create);
+    // The profiling infos of a block added, and those of blocks that leave.
+    void DeclareProfilingInfos(IBlock* block);
+    void ReleaseProfilingInfos(std::span<IObject* const> blocks);
     void LetTheProfilerGo();
     bool IsLabelTaken(const std::string& label) const;
 

@@ -112,6 +112,19 @@ public:
             for (const char* className : classNames)
                 CreateProfilingInfo(object, className, infoName);
     }
+    // Removes each object's infos of every class and name, as
+    // RemoveProfilingInfo does one by one (an object is held no longer once
+    // it has none left). A profiler that makes declared infos when they are
+    // first asked for drops those never asked for without making them.
+    virtual void ReleaseProfilingInfos(std::span<IObject* const> objects, std::span<const char* const> classNames,
+                                       std::span<const char* const> infoNames)
+    {
+        for (IObject* object : objects)
+            for (const char* infoName : infoNames)
+                for (const char* className : classNames)
+                    if (HasProfilingInfo(object, className, infoName))
+                        RemoveProfilingInfo(object, className, infoName);
+    }
 
 protected:
     ~IPatchModelProfiler() = default;
