@@ -313,6 +313,9 @@ public:
     // Why the endpoint stopped while playing since Init (the sound server
     // gone); empty when it did not.
     std::string Failure() const { return m_thread ? m_thread->StopReason() : std::string(); }
+    // The buffers dropped since the last report, said at most once a
+    // second (0 in between), with those in all and the most that wait.
+    std::int64_t DroppedBuffers(std::int64_t* total, std::int64_t* bound) const;
     // The block duration D of the last Init.
     TIME GetBlockDuration() const { return m_blockDuration; }
     // The ring's attenuation while initialised, in hundredths of a decibel.

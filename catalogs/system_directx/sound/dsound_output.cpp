@@ -4,6 +4,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "qev/IAudioBufferInitInfo.h"
 #include "qev/IKernelServices.h"
+#include "sdk/dropped_frames.h"
 
 namespace Qev::directx {
 
@@ -135,6 +136,11 @@ bool CDSoundOutputImpl::OnExecute()
         }
     }
     m_device->PlayBuffer(m_input);
+    if (auto* device = dynamic_cast<CDSoundOutputDeviceImpl*>(m_device)) {
+        std::int64_t total = 0, bound = 0;
+        if (const std::int64_t dropped = device->DroppedBuffers(&total, &bound))
+            NotifyWarning("%s", DroppedFramesText(kOutputBlockName, "buffers", dropped, total, bound, kPatchGivesMore).c_str());
+    }
     return true;
 }
 
