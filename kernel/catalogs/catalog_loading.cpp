@@ -1,6 +1,7 @@
 #include "kernel/catalogs/catalog_loading.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "common/files/files.h"
 #include "kernel/catalogs/catalog_list.h"
 #include "kernel/catalogs/catalog_messages.h"
 #include "kernel/catalogs/user_dll.h"
@@ -31,10 +33,14 @@ std::string Trimmed(std::string text)
     return text;
 }
 
+// Through the regular-file rule: a FIFO of a cache's name is never waited
+// on, and reads as empty.
 std::string ReadWhole(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!tqc::ReadRegularFile(path.c_str(), bytes))
+        bytes.clear();
+    return bytes;
 }
 
 // The value of the attribute in the start tag that begins at `at`; empty
@@ -107,10 +113,11 @@ bool KeepDamaged(const fs::path& file)
 // The catalog id a cache describes, read from its root's start tag.
 std::string CachedCatalogID(const fs::path& cache)
 {
-    std::ifstream in(cache, std::ios::binary);
     std::string head(65536, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
+    std::FILE* in = tqc::OpenRegularFileStream(cache.c_str());
+    head.resize(in ? std::fread(head.data(), 1, head.size(), in) : 0);
+    if (in)
+        std::fclose(in);
     const std::size_t at = head.find("<Catalog ");
     return at == std::string::npos ? std::string() : AttributeIn(head, at, "ID");
 }

@@ -3,9 +3,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <list>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/utility.hpp>
 
+#include "common/files/files.h"
 #include "common/files/xml_settings.h"
 #include "kernel/engine/engine_messages.h"
 #include "kernel/objects/collection_impl.h"
@@ -225,12 +229,27 @@ void CDeviceMapperImpl::Save(const char* path)
     }
 }
 
+namespace {
+
+// The largest device map read: a map of every device of a machine is
+// kilobytes.
+constexpr std::uint64_t kMostDeviceMapBytes = 16u * 1024u * 1024u;
+
+}  // namespace
+
 void CDeviceMapperImpl::Load(const char* path)
 {
     std::lock_guard guard(m_lock);
-    std::ifstream file(Text(path));
-    if (!file)
+    // Read through the regular-file rule: a FIFO or a folder of the map's
+    // name is passed over, never waited on, and said.
+    std::string bytes;
+    if (!tqc::ReadRegularFile(Text(path).c_str(), bytes, kMostDeviceMapBytes)) {
+        if (const std::string why = tqc::FileReadRefusal(Text(path));
+            !why.empty() && why != std::strerror(ENOENT) && m_warn)
+            m_warn("The device map \"" + Text(path) + "\" is passed over: " + why + "\n");
         return;
+    }
+    std::istringstream file(bytes);
     std::string archiveError;
     try {
         device_map read;
