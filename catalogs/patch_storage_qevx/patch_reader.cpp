@@ -655,6 +655,10 @@ void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const 
             integer = true;
         } else if (auto* real = dynamic_cast<IDouble*>(value)) {
             number = real->GetValue();
+        } else if (auto* time = dynamic_cast<ITime*>(value)) {
+            // A time has no domain, but may bound what its block keeps.
+            number = static_cast<double>(time->GetValue());
+            integer = true;
         } else {
             continue;
         }
@@ -666,12 +670,17 @@ void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const 
         if (!own->GetDatatype() || !SameClass(m_services, parameter->GetDatatypeClass(), own->GetDatatypeClass()))
             continue;
         // The bound the class declares for the number (qev/IParameterBounds.h)
-        // is the stored parameter's too, and a "no limit" or a number past it
-        // is replaced as the bound says, whatever the stored domain admits.
+        // is the stored parameter's too, and a "no limit" is replaced as the
+        // bound says, whatever the stored domain admits.
         if (const std::optional<ParameterBound> bound = DeclaredBoundOf(declaredSignature, parameter->GetID())) {
             if (auto* storedBounds = dynamic_cast<IParameterBounds*>(&context.signature))
                 storedBounds->SetParameterBound(parameter->GetID(), *bound);
-            if (const std::optional<double> kept = ReplacedByBound(*bound, number)) {
+            // A number past the largest is the domain's to refuse, below; a
+            // time, which has no domain, is kept at the largest.
+            const bool noDomain = !dynamic_cast<IIntDomain*>(own->GetDomain()) &&
+                                  !dynamic_cast<IDoubleDomain*>(own->GetDomain());
+            if (const std::optional<double> kept = ReplacedByBound(*bound, number);
+                kept && (bound->IsNoLimit(number) || noDomain)) {
                 const std::string given = ObjectText(value);
                 SetNumber(value, *kept);
                 Warn(context.patch, Format(StorageMessage(MSG_VALUE_PAST_BOUND), tqc::QuotedValue(parameter->GetID()),

@@ -1144,11 +1144,14 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     const bool initInfoChanges = (current || proposed) && (!current || !proposed || !current->IsEqual(proposed));
     if (initInfoChanges && !(running ? parameter->IsRunTimeInitInfo() : parameter->IsDesignTimeInitInfo()))
         return false;
-    // A number past the bound that the parameter declares is kept as the
-    // bound says (qev/IParameterBounds.h), and said.
+    // A "no limit" of a parameter that declares what it becomes is replaced
+    // by it (qev/IParameterBounds.h), and said; a number past the declared
+    // largest is refused, as its domain refuses it.
     counted<IDatatype> bounded;
     if (const std::optional<ParameterBound> bound = DeclaredBoundOf(&Signature(), parameter->GetID()))
-        if (const std::optional<double> given = NumberOf(value))
+        if (const std::optional<double> given = NumberOf(value)) {
+            if (!bound->IsNoLimit(*given) && !(*given <= bound->largest))
+                return false;
             if (const std::optional<double> kept = ReplacedByBound(*bound, *given)) {
                 bounded.reset(NewDatatypeOfClass(this->GetKernelServices(), value->GetClass(), value->GetInitInfo()));
                 bounded->CopyFrom(value);
@@ -1159,6 +1162,7 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
                                   .c_str());
                 value = bounded.get();
             }
+        }
     // The proposed value must lie in the domain.
     if (IDatatypeDomain* domain = parameter->GetDomain(); domain && !DomainAdmits(*domain, value))
         return false;

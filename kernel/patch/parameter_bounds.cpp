@@ -24,6 +24,8 @@ std::optional<double> NumberOf(IDatatype* value)
         return whole->GetValue();
     if (auto* real = dynamic_cast<IDouble*>(value))
         return real->GetValue();
+    if (auto* time = dynamic_cast<ITime*>(value))
+        return static_cast<double>(time->GetValue());
     return std::nullopt;
 }
 
@@ -33,6 +35,8 @@ void SetNumber(IDatatype* value, double number)
         whole->SetValue(static_cast<std::int32_t>(number));
     else if (auto* real = dynamic_cast<IDouble*>(value))
         real->SetValue(number);
+    else if (auto* time = dynamic_cast<ITime*>(value))
+        time->SetValue(static_cast<TIME>(number));
 }
 
 std::optional<double> ReplacedByBound(const ParameterBound& bound, double given)

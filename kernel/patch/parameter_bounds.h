@@ -16,9 +16,9 @@ class IDatatype;
 // The bound the signature holds for the parameter, if it declares one.
 std::optional<ParameterBound> DeclaredBoundOf(const IBlockSignature* signature, const char* parameterID);
 
-// The number of an int or double value.
+// The number of an int, double or time value (a time in 100-ns ticks).
 std::optional<double> NumberOf(IDatatype* value);
-// Writes the number into an int or double value.
+// Writes the number into an int, double or time value.
 void SetNumber(IDatatype* value, double number);
 
 // The number that the bound keeps in place of the one given; none when the
