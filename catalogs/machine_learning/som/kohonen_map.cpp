@@ -102,7 +102,7 @@ void CKohonenMap::InitSignature()
                      "pattern (row matrix) with the specified length.");
     patternLength.int_domain(true)
         .lower_bound(defaults::kMinPatternLength, true)
-        .upper_bound(limits::kMaxPatternLength, true);
+        .upper_bound(limits::kMaxPatternLength, true).bounds(BOUNDED_MEMORY, limits::kMaxPatternLength);
     RegisterIntParameter(patternLength, defaults::kPatternLength);
     RegisterIntParameter(pin_info(kStatusID)
                              .name("Status")
@@ -122,9 +122,9 @@ void CKohonenMap::InitSignature()
     RegisterParameter(Trigger(kProvideClassesID, "Provide the classes matrix as output",
                               "When this event is triggered the classes matrix parameter is provided as output on the "
                               "corresponding pin."));
-    RegisterIntParameter(pin_info(kRowsID).name("Rows").description("The Kohonen Map number of rows."),
+    RegisterIntParameter(pin_info(kRowsID).bounds(BOUNDED_MEMORY, limits::kMaxWindowSide).name("Rows").description("The Kohonen Map number of rows."),
                          defaults::kRows);
-    RegisterIntParameter(pin_info(kColsID).name("Columns").description("The Kohonen Map number of columns."),
+    RegisterIntParameter(pin_info(kColsID).bounds(BOUNDED_MEMORY, limits::kMaxWindowSide).name("Columns").description("The Kohonen Map number of columns."),
                          defaults::kCols);
     RegisterIntParameter(pin_info(kIterationsID)
                              .name("Iterations")
@@ -137,7 +137,7 @@ void CKohonenMap::InitSignature()
     // resizes the matrix on the engine's thread).
     pin_info classes(kClassesID);
     classes.name("Number of classes").description("The number of classes used to classify the input pattern.");
-    classes.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxDeclaredPins, true);
+    classes.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     RegisterIntParameter(classes, defaults::kClasses);
     RegisterParameter(DoubleMatrixParameter(
                           kClassMatrixID, "Class Matrix",

@@ -47,7 +47,7 @@ void CASIOInputImpl::InitSignature()
     m_device = RegisterStringParameter(pin_info(kDevice).opens(OPENED_DEVICE).name(kDeviceName).description(kDeviceDescription), "");
     pin_info rate(kSampleRate);
     rate.name(kSampleRateName).description(kSampleRateDescription);
-    rate.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxSamplingRate, true);
+    rate.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxSamplingRate, true).bounds(BOUNDED_MEMORY, limits::kMaxSamplingRate);
     m_sampleRate = RegisterIntParameter(rate, kDefaultInputSampleRate);
     pin_info mode(kBufferSizeMode);
     mode.name("BufferSizeMode")
@@ -66,7 +66,7 @@ void CASIOInputImpl::InitSignature()
                      "processing. Use 0 to specify the default bound of 64 buffers, any positive number to specify "
                      "a bound for the queue.")
         .run_time(true)
-        .bounds(BOUNDED_QUEUE, limits::kMaxQueuedBuffers, kDefaultMaxDequeSize)
+        .bounds(BOUNDED_QUEUE, limits::kMaxQueuedBuffers, kNoLimitQueueSize)
         .int_domain(true)
         .lower_bound(0, true);
     m_maxDequeSize = RegisterIntParameter(queue, kDefaultMaxDequeSize);

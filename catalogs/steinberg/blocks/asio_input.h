@@ -31,7 +31,7 @@ namespace Qev::steinberg {
 inline constexpr const char* kInputClassID = "asio_input";
 inline constexpr std::int32_t kDefaultInputSampleRate = 44100;
 inline constexpr std::int32_t kDefaultBufferSizeMode = kBufferSizePreferred;
-inline constexpr std::int32_t kDefaultMaxDequeSize = 64;
+inline constexpr std::int32_t kDefaultMaxDequeSize = kNoLimitQueueSize;
 inline constexpr std::int32_t kDefaultPinType = 0;
 inline constexpr std::int32_t kDefaultPCMType = 3;
 

@@ -52,8 +52,7 @@ void CASIOOutputImpl::InitSignature()
         kDefaultMinEnqueueSize);
     m_maxEnqueue = RegisterIntParameter(
         QueueBound(kMaxEnqueueSize, "MaxQueueSize",
-                   "Specifies the maximum number of buffers that are stored by the device.",
-                   kDefaultMaxEnqueueSize),
+                   "Specifies the maximum number of buffers that are stored by the device.", kNoLimitQueueSize),
         kDefaultMaxEnqueueSize);
     pin_info type(kInputType);
     type.name("Input type")

@@ -27,7 +27,7 @@ namespace Qev::steinberg {
 
 inline constexpr const char* kOutputClassID = "asio_output";
 inline constexpr std::int32_t kDefaultMinEnqueueSize = 0;
-inline constexpr std::int32_t kDefaultMaxEnqueueSize = 64;
+inline constexpr std::int32_t kDefaultMaxEnqueueSize = kNoLimitQueueSize;
 
 class CASIOOutputImpl final : public CCatalogBlock {
 public:

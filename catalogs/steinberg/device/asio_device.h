@@ -34,6 +34,9 @@ inline constexpr std::int32_t kBufferSizeAuto = 3;
 
 inline constexpr std::int32_t kDefaultBufferSize = 44100;
 inline constexpr std::int32_t kDefaultSampleRate = 44100;
+// The most buffers a block's queue holds when none is given: a stored 0,
+// once "no limit", is taken as it.
+inline constexpr std::int32_t kNoLimitQueueSize = 64;
 
 class IASIODevice : public IDevice {
 public:

@@ -47,7 +47,8 @@ void CDSoundOutputImpl::InitSignature()
     m_physicalDuration = RegisterKernelParameter<ITime>(pin_info(kPhysicalDuration)
                                                             .name("Physical buffer duration")
                                                             .description("Physical buffer duration expressed in time units")
-                                                            .run_time(false),
+                                                            .run_time(false)
+                                                            .bounds(BOUNDED_MEMORY, kLongestPhysicalBuffer),
                                                         "time", kDefaultPhysicalBufferDuration);
     m_delay = RegisterKernelParameter<ITime>(
         pin_info(kDelay).name("Delay").description("Delay of output buffer compared to the input stream"), "time",
