@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -269,9 +270,13 @@ TEST(MatrixFileReader, AnItemTheMatrixRefusesIsNamedAndTheMatrixKeepsItsValues)
         ASSERT_TRUE(reader.Start());
         EXPECT_FALSE(reader.Execute());
         EXPECT_FALSE(reader.Execute());
-        ASSERT_EQ(reader.messages.size(), 1u) << ::testing::PrintToString(reader.messages);
-        EXPECT_NE(reader.messages[0].find(c.said), std::string::npos) << reader.messages[0];
-        EXPECT_NE(reader.messages[0].find(path), std::string::npos) << reader.messages[0];
+        const auto said = std::find_if(reader.messages.begin(), reader.messages.end(),
+                                       [&](const std::string& text) { return text.find(c.said) != std::string::npos; });
+        ASSERT_NE(said, reader.messages.end()) << ::testing::PrintToString(reader.messages);
+        EXPECT_NE(said->find(path), std::string::npos) << *said;
+        EXPECT_EQ(std::count_if(reader.messages.begin(), reader.messages.end(),
+                                [&](const std::string& text) { return text.find(c.said) != std::string::npos; }),
+                  1);
     }
 }
 

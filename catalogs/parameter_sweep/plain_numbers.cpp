@@ -354,6 +354,8 @@ const std::set<Key>& SizingToDeclare()
         add("system", "table_display_gdi", {"prm_maxchar"});
         add("system", "wave_input", {"numchannels", "samples"});
         add("system", "wave_output", {"min_num_device_buffers"});
+        // Refused past a hundred by the map's own check at Init.
+        add("QevML", "kohonenmap", {"KohonenMapParameterCols", "KohonenMapParameterRows"});
         return keys;
     }();
     return sizing;

@@ -122,9 +122,9 @@ void CKohonenMap::InitSignature()
     RegisterParameter(Trigger(kProvideClassesID, "Provide the classes matrix as output",
                               "When this event is triggered the classes matrix parameter is provided as output on the "
                               "corresponding pin."));
-    RegisterIntParameter(pin_info(kRowsID).bounds(BOUNDED_MEMORY, limits::kMaxWindowSide).name("Rows").description("The Kohonen Map number of rows."),
+    RegisterIntParameter(pin_info(kRowsID).name("Rows").description("The Kohonen Map number of rows."),
                          defaults::kRows);
-    RegisterIntParameter(pin_info(kColsID).bounds(BOUNDED_MEMORY, limits::kMaxWindowSide).name("Columns").description("The Kohonen Map number of columns."),
+    RegisterIntParameter(pin_info(kColsID).name("Columns").description("The Kohonen Map number of columns."),
                          defaults::kCols);
     RegisterIntParameter(pin_info(kIterationsID)
                              .name("Iterations")
