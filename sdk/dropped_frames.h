@@ -32,6 +32,25 @@ public:
         m_lastSaid = now;
         return std::exchange(m_unsaid, 0);
     }
+    // For a queue that drops on one thread and is said on another: the drops
+    // counted on the first, unsaid ...
+    void Count(std::int64_t count)
+    {
+        const std::lock_guard lock(m_lock);
+        m_total += count;
+        m_unsaid += count;
+    }
+    // ... and taken on the second: those to say now, or 0 while none is
+    // unsaid or the last saying is less than a second old.
+    std::int64_t TakeDue(Clock::time_point now = Clock::now())
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_unsaid == 0 || (m_said && now - m_lastSaid < kSayEvery))
+            return 0;
+        m_said = true;
+        m_lastSaid = now;
+        return std::exchange(m_unsaid, 0);
+    }
     // The drops not said yet (at a stop), counted as said.
     std::int64_t TakeUnsaid()
     {
@@ -61,11 +80,13 @@ private:
 // "<who>: <count> <what> dropped since the last report (<total> in all): the
 // patch takes fewer than the device delivers, the queue holds <queue>".
 inline std::string DroppedFramesText(const std::string& who, const char* what, std::int64_t count,
-                                     std::int64_t total, std::int64_t queue)
+                                     std::int64_t total, std::int64_t queue,
+                                     const char* why = "the patch takes fewer than the device delivers")
 {
     return who + ": " + std::to_string(count) + " " + what + " dropped since the last report (" +
-           std::to_string(total) + " in all): the patch takes fewer than the device delivers, the queue holds " +
-           std::to_string(queue) + "\n";
+           std::to_string(total) + " in all): " + why + ", the queue holds " + std::to_string(queue) + "\n";
 }
+// Why a queue towards a device drops its oldest.
+inline constexpr const char* kPatchGivesMore = "the patch gives more than the device plays";
 
 }  // namespace Qev

@@ -68,12 +68,12 @@ void CInputsSubset::InitSignature()
     m_n = kDefaultInputs;
     pin_info inputs("input_num");
     inputs.name("num_inputs").description("number of inputs").run_time(false);
-    inputs.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true);
+    inputs.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_inputCount = RegisterIntParameter(inputs, m_n);
     m_m = kDefaultOutputs;
     pin_info outputs("output_num");
     outputs.name("num_outputs").description("number of outputs").run_time(false);
-    outputs.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true);
+    outputs.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_outputCount = RegisterIntParameter(outputs, m_m);
     m_subset = RegisterStringParameter(pin_info("output").name("subsetstring").description("subsetstring"), "");
     for (std::int32_t i = 0; i < m_n; ++i)

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -245,15 +246,38 @@ TEST(MatrixFileReader, InitFailuresWithTheirTexts)
     }
 }
 
-TEST(MatrixFileReader, TheIntReaderKeepsZerosForDecimalsWithoutAMessage)
+// An item the matrix does not hold (a decimal in an int matrix, a double
+// past its range) is never read as 0 in silence: the matrix keeps its
+// values, the call fails and the item is named, once.
+TEST(MatrixFileReader, AnItemTheMatrixRefusesIsNamedAndTheMatrixKeepsItsValues)
 {
-    const TestFolder folder;
-    DrivenBlock reader("intmatrix_from_file");
-    ASSERT_TRUE(reader.SetString("filename", folder.Write("m.txt", "1 2.5\n")));
-    ASSERT_TRUE(reader.Start());
-    ASSERT_TRUE(reader.Execute());
-    EXPECT_THAT(Items<int>(reader.Output("value")), ElementsAre(0, 0));
-    EXPECT_THAT(reader.messages, IsEmpty());
+    const struct {
+        const char* block;
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"intmatrix_from_file", "1 2.5\n",
+         "the item \"2.5\" of row 1, column 2 is no integer from -2147483648 to 2147483647"},
+        {"doublematrix_from_file", "1 1e400\n",
+         "the item \"1e400\" of row 1, column 2 is no double (past its range, or no number)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TestFolder folder;
+        DrivenBlock reader(c.block);
+        const std::string path = folder.Write("m.txt", c.text);
+        ASSERT_TRUE(reader.SetString("filename", path));
+        ASSERT_TRUE(reader.Start());
+        EXPECT_FALSE(reader.Execute());
+        EXPECT_FALSE(reader.Execute());
+        const auto said = std::find_if(reader.messages.begin(), reader.messages.end(),
+                                       [&](const std::string& text) { return text.find(c.said) != std::string::npos; });
+        ASSERT_NE(said, reader.messages.end()) << ::testing::PrintToString(reader.messages);
+        EXPECT_NE(said->find(path), std::string::npos) << *said;
+        EXPECT_EQ(std::count_if(reader.messages.begin(), reader.messages.end(),
+                                [&](const std::string& text) { return text.find(c.said) != std::string::npos; }),
+                  1);
+    }
 }
 
 // A file that the parser refuses is tried again at every activation and its

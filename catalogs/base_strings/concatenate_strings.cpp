@@ -34,7 +34,7 @@ void CConcatenateStringsImpl::InitSignature()
 {
     pin_info count("num_inputs");
     count.name(IDS_NUM_INPUTS).description(IDS_NUM_INPUTS_DESCRIPTION).run_time(false);
-    count.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_count = RegisterIntParameter(count, kDefaultInputCount);
     m_declaredCount = kDefaultInputCount;
     for (std::int32_t k = 1; k <= kDefaultInputCount; ++k)

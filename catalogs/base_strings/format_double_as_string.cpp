@@ -33,7 +33,7 @@ void CFormatDoubleAsStringImpl::InitSignature()
     m_format = RegisterIntParameter(format, kDotted);
     pin_info precision("precision");
     precision.name(IDS_PRECISION).description(IDS_PRECISION_DESCRIPTION);
-    precision.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxFractionDigits, true);
+    precision.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxFractionDigits, true).bounds(BOUNDED_COUNT, limits::kMaxFractionDigits);
     m_precision = RegisterIntParameter(precision, kDefaultPrecision);
     RegisterKernelInput(pin_info("input").name(IDS_DOUBLE_INPUT).description(IDS_DOUBLE_INPUT_DESCRIPTION), "double");
     RegisterKernelOutput(pin_info("output").name(IDS_DOUBLE_OUTPUT).description(IDS_DOUBLE_OUTPUT_DESCRIPTION),

@@ -103,7 +103,7 @@ void CParseMultilineString::InitSignature()
         pin_info info(id);
         info.name(name).description(description).run_time(false).option_value(group);
         // A parameter or an output per column: as many as a block declares.
-        info.int_domain(true).lower_bound(minimum, true).upper_bound(limits::kMaxDeclaredPins, true);
+        info.int_domain(true).lower_bound(minimum, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
         return pin_info(info);
     };
     m_rowsParameter = RegisterIntParameter(

@@ -40,7 +40,7 @@ void CStringSelector::InitSignature()
     RegisterKernelInput(pin_info("select").name("Selector").description("Index of parameter string to select."), "int");
     pin_info count("num_string");
     count.name("StringNumber").description("Number of strings from which select the output one.").run_time(false);
-    count.int_domain(true).lower_bound(kDefaultCount, true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).lower_bound(kDefaultCount, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_countParameter = RegisterIntParameter(count, kDefaultCount);
     m_count = kDefaultCount;
     AddStringParameters(m_count);

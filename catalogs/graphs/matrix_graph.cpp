@@ -78,7 +78,7 @@ void CBaseMatrixGraph::InitSignature()
         .run_time(false)
         .int_domain(true)
         .lower_bound(1, true)
-        .upper_bound(limits::kMaxDeclaredPins, true);
+        .upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_num_plots.reset(RegisterIntParameter(plots, kDefaultPlots));
     OnChangedParameter(kNumPlots);
 }

@@ -25,7 +25,7 @@ void CBaseScalarGraph::InitSignature()
         .run_time(false)
         .int_domain(true)
         .lower_bound(1, true)
-        .upper_bound(limits::kMaxDeclaredPins, true);
+        .upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_num_inputs.reset(RegisterIntParameter(inputs, kDefaultInputs));
     OnChangedParameter(kNumInputs);
 }
@@ -34,10 +34,12 @@ void CBaseScalarGraph::RegisterSampleCounts(std::int32_t visibleMinimum, const c
                                             counted<IInt>& visible, counted<IInt>& invisible)
 {
     pin_info shown(kVisibleSamples);
+    shown.bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     shown.name("Visible samples").description(visibleDescription).int_domain(true).lower_bound(visibleMinimum, true);
     visible.reset(RegisterIntParameter(shown, kDefaultSampleCount));
     OnChangedParameter(kVisibleSamples);
     pin_info kept(kInvisibleSamples);
+    kept.bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     kept.name("Invisible samples")
         .description("Number of invisible samples, used for autoscale")
         .int_domain(true)

@@ -185,6 +185,7 @@ void CMediaFileReader::DeclareRateSection()
     rate.double_domain(true).lower_bound(1.0, true);
     m_samplingRate = RegisterDoubleParameter(rate, kDefaultSamplingRate);
     pin_info size(kBufferSize);
+    size.bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples);
     size.name("Audio buffer size").description("Audio buffer size").run_time(false);
     size.int_domain(true).lower_bound(1, true);
     m_bufferSize = RegisterIntParameter(size, kDefaultBufferSize);

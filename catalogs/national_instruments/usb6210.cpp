@@ -91,7 +91,7 @@ void CUSB6210::InitSignature()
     m_frequency = RegisterDoubleParameter(frequency, kDefaultFrequency);
     pin_info samples(kSamples);
     samples.name(kSamples).description("The number of samples contained in each output datatype").run_time(false);
-    samples.int_domain(true).lower_bound(0, false).upper_bound(limits::kMaxBufferSamples, true);
+    samples.int_domain(true).lower_bound(0, false).upper_bound(limits::kMaxBufferSamples, true).bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples);
     m_samples = RegisterIntParameter(samples, kDefaultSamples);
     pin_info minimum(kMinRange);
     minimum.name("Min Range").description("The minimum voltage of the sensor (in Volt)").run_time(false);

@@ -71,7 +71,7 @@ void CLKIpp::InitSignature()
                          "trigger");
     pin_info points(kPointsID);
     points.name("Points To Track").description("Number of features points to track").run_time(false);
-    points.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxTrackedPoints, true);
+    points.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxTrackedPoints, true).bounds(BOUNDED_COUNT, limits::kMaxTrackedPoints);
     RegisterIntParameter(points, kDefaultPoints);
     pin_info level(kLevelID);
     level.name("Max Level")
@@ -87,13 +87,13 @@ void CLKIpp::InitSignature()
     RegisterDoubleParameter(rate, kDefaultRate);
     pin_info window(kWindowID);
     window.name("Window size").description("Size of the square search window.").run_time(false);
-    window.int_domain(true).upper_bound(limits::kMaxWindowSide, true);
+    window.int_domain(true).upper_bound(limits::kMaxWindowSide, true).bounds(BOUNDED_MEMORY, limits::kMaxWindowSide);
     RegisterIntParameter(window, kDefaultWindow);
     pin_info iterations(kIterationsID);
     iterations.name("Iteration Number")
         .description("Maximum number of algorithm iterations for each pyramid level.")
         .run_time(false);
-    iterations.int_domain(true).upper_bound(limits::kMaxRepetitions, true);
+    iterations.int_domain(true).upper_bound(limits::kMaxRepetitions, true).bounds(BOUNDED_REPETITION, limits::kMaxRepetitions);
     RegisterIntParameter(iterations, kDefaultIterations);
     pin_info threshold(kThresholdID);
     threshold.name("Threshold")

@@ -73,7 +73,7 @@ void CLKTracker::InitSignature()
     points.name("Points to track")
         .description("Number of point to track. It's not used if 'Input List' input is enabled ")
         .run_time(false);
-    points.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxTrackedPoints, true);
+    points.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxTrackedPoints, true).bounds(BOUNDED_COUNT, limits::kMaxTrackedPoints);
     RegisterIntParameter(points, kDefaultPoints);
     RegisterIntParameter(pin_info(kLostPointsID)
                              .name("Lost points")

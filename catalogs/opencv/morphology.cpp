@@ -79,7 +79,7 @@ void CMorph::InitSignature()
     pin_info iterations(kIterationsID);
     iterations.name("Iterations")
         .description("Specifies the number of times the morphologic operator is applied to the image.");
-    iterations.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxRepetitions, true);
+    iterations.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxRepetitions, true).bounds(BOUNDED_REPETITION, limits::kMaxRepetitions);
     m_iterations = RegisterIntParameter(iterations, kDefaultIterations);
 
     RegisterOutput(

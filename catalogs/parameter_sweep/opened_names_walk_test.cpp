@@ -1,5 +1,4 @@
-// Every block class of every catalog registered in the build's kernel folder
-// (and of the kernel's own catalog), made once: each of its text parameters is
+// Every block class of every catalog (block_class_walk.h), made once: each of its text parameters is
 // declared with what it opens (pin_info::opens, or a file-name or folder
 // layout), or it is one of the plain texts listed here, each reviewed as
 // naming nothing that its block opens. The remote-control server confines the
@@ -14,8 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hosts/loader/kernel_loader.h"
-#include "kernel/core/counted_ref.h"
+#include "catalogs/parameter_sweep/block_class_walk.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IDatatypeLayouts.h"
@@ -158,74 +156,34 @@ std::uint32_t OpenedNames(IBlock& block, const char* id)
 
 TEST(OpenedNamesWalk, EveryTextParameterIsDeclaredWithWhatItOpensOrIsAPlainText)
 {
-    // The simulated devices, so that the device catalogs make every class.
-    std::istringstream simulated(QEV_SWEEP_SIMULATED);
-    for (std::string entry; std::getline(simulated, entry, '|');) {
-        std::istringstream variables(entry.substr(entry.find(':') + 1));
-        for (std::string variable; std::getline(variables, variable, ',');)
-            ::setenv(variable.substr(0, variable.find('=')).c_str(), variable.substr(variable.find('=') + 1).c_str(), 0);
-    }
-    const CKernelLoader library(QEV_KERNEL_LIBRARY, false, KernelLoaderPolicy{true});
-    counted_ref<IKernel> kernel = library.CreateKernel(true);
     std::vector<std::string> undeclared;
-    std::vector<std::string> unmade;
     std::set<Key> seenPlain;
     std::map<Key, std::uint32_t> seenNamed;
-    int classes = 0;
     int texts = 0;
     int declared = 0;
-    try {
-        kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST |
-                                        KERNEL_INIT_NO_REMOTE_SERVER);
-        IKernelServices* services = kernel->GetKernelServices();
-        const query::catalog_list catalogs(services);
-        query::descriptor_list descriptors;
-        query::unmade_list notMade;
-        const query::class_filter filter{query::KIND_BLOCK, boost::regex(".*"), boost::regex(".*")};
-        for (std::int32_t i = 0; i < catalogs.size(); ++i)
-            query::CollectCatalog(catalogs, catalogs.at(i), filter, {}, descriptors, notMade);
-        for (const query::unmade_class& c : notMade)
-            unmade.push_back(c.catalogID + ", " + c.classID + ": " + c.reason);
-        for (const query::class_descriptor& descriptor : descriptors) {
-            counted_ref<IBlock> block;
-            try {
-                block = counted_ref<IBlock>(services->CreateBlock(descriptor.catalogID.c_str(), descriptor.classID.c_str()));
-            } catch (const IException& e) {
-                unmade.push_back(descriptor.catalogID + ", " + descriptor.classID + ": " + e.GetDescription());
+    const class_walk_test::WalkResult walked = class_walk_test::WalkBlockClasses([&](const class_walk_test::WalkedClass& c) {
+        IPinSignatureCollection<IParameterPinSignature>* parameters = query::SignatureOf(*c.block).GetParameters();
+        for (std::int32_t p = 0; parameters && p < parameters->GetCount(); ++p) {
+            IParameterPinSignature* parameter = parameters->GetAt(p);
+            if (!dynamic_cast<IString*>(parameter->GetDatatype()))
                 continue;
+            ++texts;
+            const Key key{c.catalogID, c.classID, parameter->GetID()};
+            const std::uint32_t names = OpenedNames(*c.block, parameter->GetID());
+            if (NamedCases().count(key))
+                seenNamed[key] = names;
+            if (names != 0) {
+                ++declared;
+            } else if (PlainTexts().count(key)) {
+                seenPlain.insert(key);
+            } else {
+                undeclared.push_back(c.catalogID + ", " + c.classID + ", \"" + parameter->GetID() + "\" (" +
+                                     (parameter->GetName() ? parameter->GetName() : "") + ")");
             }
-            auto* operations = dynamic_cast<IBlockOperations*>(block.get());
-            if (!operations) {
-                unmade.push_back(descriptor.catalogID + ", " + descriptor.classID + ": no block made");
-                continue;
-            }
-            operations->InitInstance(nullptr, nullptr, nullptr);
-            ++classes;
-            IPinSignatureCollection<IParameterPinSignature>* parameters = query::SignatureOf(*block.get()).GetParameters();
-            for (std::int32_t p = 0; parameters && p < parameters->GetCount(); ++p) {
-                IParameterPinSignature* parameter = parameters->GetAt(p);
-                if (!dynamic_cast<IString*>(parameter->GetDatatype()))
-                    continue;
-                ++texts;
-                const Key key{descriptor.catalogID, descriptor.classID, parameter->GetID()};
-                const std::uint32_t names = OpenedNames(*block.get(), parameter->GetID());
-                if (NamedCases().count(key))
-                    seenNamed[key] = names;
-                if (names != 0) {
-                    ++declared;
-                } else if (PlainTexts().count(key)) {
-                    seenPlain.insert(key);
-                } else {
-                    undeclared.push_back(descriptor.catalogID + ", " + descriptor.classID + ", \"" + parameter->GetID() +
-                                         "\" (" + (parameter->GetName() ? parameter->GetName() : "") + ")");
-                }
-            }
-            operations->DoneInstance();
         }
-    } catch (const IException& e) {
-        ADD_FAILURE() << e.GetDescription();
-    }
-    kernel->Deinitialize();
+    });
+    const std::vector<std::string>& unmade = walked.unmade;
+    const int classes = walked.classes;
     EXPECT_TRUE(unmade.empty()) << "classes not walked:\n" << ::testing::PrintToString(unmade);
     EXPECT_TRUE(undeclared.empty())
         << "text parameters neither declared with what they open (pin_info::opens) nor listed here as plain:\n"

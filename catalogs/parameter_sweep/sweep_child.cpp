@@ -63,6 +63,7 @@
 #include "qev/IKernel.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IKernelEventDispatcher.h"
+#include "qev/IParameterBounds.h"
 #include "qev/IPatch.h"
 #include "qev/IPatchModelServices.h"
 #include "qev/IPinSignatures.h"
@@ -269,6 +270,8 @@ struct Parameter {
     std::optional<std::int64_t> intDefault;
     std::optional<double> doubleDefault;
     bool choice = false;
+    // What the number sizes, as its block declares it (pin_info::bounds).
+    std::optional<ParameterBound> bound;
 };
 
 struct Case {
@@ -406,6 +409,11 @@ std::vector<Parameter> ParametersOf(IKernelServices& services, IBlock* block)
         parameter.kind = KindOf(services, signature);
         parameter.designTime = signature->IsDesignTime();
         parameter.runTime = signature->IsRunTime();
+        if (const auto* bounds = dynamic_cast<const IParameterBounds*>(&Signature(block))) {
+            ParameterBound bound;
+            if (bounds->GetParameterBound(parameter.id.c_str(), &bound) && bound.quantity != BOUNDED_NOTHING)
+                parameter.bound = bound;
+        }
         parameter.intBounds = BoundsOf<std::int32_t, IIntDomain>(signature->GetDomain());
         parameter.doubleBounds = BoundsOf<double, IDoubleDomain>(signature->GetDomain());
         IDatatype* value = signature->GetDatatype();
@@ -436,55 +444,6 @@ std::vector<Parameter> ParametersOf(IKernelServices& services, IBlock* block)
 
 // ---- The defaults' walk --------------------------------------------------------
 
-// The words of a parameter's id that make it a bound of what the block keeps
-// (a queue, a history, a pool): its default must be a finite count, never the
-// "no limit" of -1 or 0.
-constexpr const char* kBoundWords[] = {"queue", "capacity", "history", "pool", "ring", "backlog"};
-
-// The shared limits a count parameter's default is held to, by a word of its
-// id (sdk/block_limits.h).
-struct DefaultLimit {
-    const char* word;
-    std::int64_t most;
-    const char* limit;
-};
-constexpr DefaultLimit kDefaultLimits[] = {
-    {"queue", limits::kMaxQueuedBuffers, "limits::kMaxQueuedBuffers"},
-    {"pipeline", limits::kMaxPipelineStages, "limits::kMaxPipelineStages"},
-    {"samplingrate", limits::kMaxSamplingRate, "limits::kMaxSamplingRate"},
-    {"rate", limits::kMaxSamplingRate, "limits::kMaxSamplingRate"},
-    {"iterations", limits::kMaxRepetitions, "limits::kMaxRepetitions"},
-    {"bins", limits::kMaxHistogramBins, "limits::kMaxHistogramBins"},
-    {"window", limits::kMaxWindowLength, "limits::kMaxWindowLength"},
-};
-
-// The words of an id, lower-cased: split at every other character than a
-// letter or a digit and where a capital follows a small letter
-// ("max_queue_size", "QueueLength" and "historyLength" give their words).
-std::vector<std::string> WordsOf(const std::string& id)
-{
-    std::vector<std::string> words(1);
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(id[i]);
-        if (!std::isalnum(c)) {
-            if (!words.back().empty())
-                words.emplace_back();
-            continue;
-        }
-        if (std::isupper(c) && i > 0 && std::islower(static_cast<unsigned char>(id[i - 1])) && !words.back().empty())
-            words.emplace_back();
-        words.back() += static_cast<char>(std::tolower(c));
-    }
-    if (words.back().empty())
-        words.pop_back();
-    return words;
-}
-
-bool HasWord(const std::vector<std::string>& words, const std::string& word)
-{
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
-
 // Whether the domain admits nothing (the machine emptied it: a mixer's lines
 // where there is no mixer), so that not even the default lies in it.
 template <class T>
@@ -509,22 +468,23 @@ std::vector<std::string> DefaultFaults(const std::vector<Parameter>& parameters,
         const bool empty = parameter.intDefault ? EmptyDomain(parameter.intBounds) : EmptyDomain(parameter.doubleBounds);
         if (!parameter.defaultAdmitted && !empty)
             faults.push_back("the default " + value + " of \"" + parameter.id + "\" lies outside its domain");
-        if (!parameter.intDefault || parameter.choice)
+        // A number that sizes what the block keeps is held to the bound it
+        // declares (pin_info::bounds): a finite default, within the largest.
+        if (!parameter.bound)
             continue;
-        const std::vector<std::string> words = WordsOf(parameter.id);
-        const std::int64_t number = *parameter.intDefault;
-        for (const char* word : kBoundWords)
-            if (HasWord(words, word) && number <= 0) {
-                faults.push_back("the default " + value + " of \"" + parameter.id +
-                                 "\" is no limit: a bound of what the block keeps needs a finite default");
-                break;
-            }
-        for (const DefaultLimit& limit : kDefaultLimits)
-            if (HasWord(words, limit.word) && number > limit.most) {
-                faults.push_back("the default " + value + " of \"" + parameter.id + "\" is past " + limit.limit +
-                                 " (" + std::to_string(limit.most) + ")");
-                break;
-            }
+        const ParameterBound& bound = *parameter.bound;
+        const double number = parameter.intDefault ? static_cast<double>(*parameter.intDefault) : *parameter.doubleDefault;
+        const std::string quantity = BoundedQuantityName(bound.quantity);
+        if (bound.IsNoLimit(number))
+            faults.push_back("the default " + value + " of \"" + parameter.id + "\" is no limit: the " + quantity +
+                             " it sizes needs a finite default (its no-limit value becomes " +
+                             DoubleText(bound.unlimited) + ")");
+        else if (!(number <= bound.largest))
+            faults.push_back("the default " + value + " of \"" + parameter.id + "\" is past the largest value of the " +
+                             quantity + " it sizes (" + DoubleText(bound.largest) + ")");
+        if (bound.HasNoLimitValue() && !(bound.unlimited <= bound.largest))
+            faults.push_back("\"" + parameter.id + "\" declares that no limit becomes " + DoubleText(bound.unlimited) +
+                             ", past its largest value " + DoubleText(bound.largest));
     }
     return faults;
 }
@@ -618,6 +578,16 @@ bool DoubleAdmitted(const Bounds<double>& b, double v)
     constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
     return !(b.hasMin && v < (b.minExclusive ? b.min + kEpsilon : b.min)) &&
            !(b.hasMax && v > (b.maxExclusive ? b.max - kEpsilon : b.max));
+}
+
+// The number an int or double datatype holds.
+std::optional<double> NumberOf(IDatatype* datatype)
+{
+    if (auto* whole = dynamic_cast<IInt*>(datatype))
+        return whole->GetValue();
+    if (auto* real = dynamic_cast<IDouble*>(datatype))
+        return real->GetValue();
+    return std::nullopt;
 }
 
 // Writes the value into a datatype of the parameter's kind.
@@ -1093,7 +1063,17 @@ private:
         IParameterPinSignature* signature = Signature(block).GetParameters()->GetItem(parameter.id.c_str());
         Held<IDatatype> datatype = NewValue(parameter.kind, value);
         try {
-            return Operations(block).SetParameterValue(signature, datatype.get());
+            const bool taken = Operations(block).SetParameterValue(signature, datatype.get());
+            // What the parameter keeps lies within the bound it declares,
+            // whatever was set: a "no limit" or a number past the largest is
+            // never kept as it is.
+            if (taken && parameter.bound && m_faults)
+                if (const std::optional<double> kept = NumberOf(signature->GetDatatype());
+                    kept && (parameter.bound->IsNoLimit(*kept) || !(*kept <= parameter.bound->largest)))
+                    m_faults->Add("the value " + value.label + " set to \"" + parameter.id + "\" is kept as " +
+                                  DoubleText(*kept) + ", outside the bound it declares (largest " +
+                                  DoubleText(parameter.bound->largest) + ")");
+            return taken;
         } catch (const IException& e) {
             if (Text(e.GetDescription()).empty())
                 m_faults->Add("setting the value threw an exception without a text");

@@ -15,11 +15,13 @@
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "catalogs/patch_storage_qevx/standard_attributes.h"
 #include "catalogs/patch_storage_qevx/storage_messages.h"
+#include "kernel/patch/parameter_bounds.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IDatatypeDomains.h"
 #include "qev/IKernel.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
+#include "qev/IUserInterfaceDatatypes.h"
 
 namespace Qev::qevx {
 
@@ -538,7 +540,8 @@ IParameterPinSignature* PatchReader::DeclareParameter(const BlockContext& contex
     } else {
         // Version 1 stores no init infos.
         const counted<IDatatypeInitInfo> initInfo =
-            m_version == 1 ? counted<IDatatypeInitInfo>() : ReadInitInfo(a["catalog"], a["class-id"], element);
+            m_version == 1 ? counted<IDatatypeInitInfo>()
+                           : ReadInitInfo(context, a["id"].c_str(), a["catalog"], a["class-id"], element);
         // The texts are passed as the element holds them, without a copy.
         parameter = context.signature.AddParameterEx(a["id"].c_str(), Attribute(element, "name").c_str(),
                                                      Attribute(element, "description").c_str(),
@@ -656,6 +659,10 @@ void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const 
             integer = true;
         } else if (auto* real = dynamic_cast<IDouble*>(value)) {
             number = real->GetValue();
+        } else if (auto* time = dynamic_cast<ITime*>(value)) {
+            // A time has no domain, but may bound what its block keeps.
+            number = static_cast<double>(time->GetValue());
+            integer = true;
         } else {
             continue;
         }
@@ -666,6 +673,26 @@ void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const 
         IParameterPinSignature* own = declared->GetItem(parameter->GetID());
         if (!own->GetDatatype() || !SameClass(m_services, parameter->GetDatatypeClass(), own->GetDatatypeClass()))
             continue;
+        // The bound the class declares for the number (qev/IParameterBounds.h)
+        // is the stored parameter's too, and a "no limit" is replaced as the
+        // bound says, whatever the stored domain admits.
+        if (const std::optional<ParameterBound> bound = DeclaredBoundOf(declaredSignature, parameter->GetID())) {
+            if (auto* storedBounds = dynamic_cast<IParameterBounds*>(&context.signature))
+                storedBounds->SetParameterBound(parameter->GetID(), *bound);
+            // A number past the largest is the domain's to refuse, below; a
+            // time, which has no domain, is kept at the largest.
+            const bool noDomain = !dynamic_cast<IIntDomain*>(own->GetDomain()) &&
+                                  !dynamic_cast<IDoubleDomain*>(own->GetDomain());
+            if (const std::optional<double> kept = ReplacedByBound(*bound, number);
+                kept && (bound->IsNoLimit(number) || noDomain)) {
+                const std::string given = ObjectText(value);
+                SetNumber(value, *kept);
+                Warn(context.patch, Format(StorageMessage(MSG_VALUE_PAST_BOUND), tqc::QuotedValue(parameter->GetID()),
+                                           tqc::QuotedValue(context.label), tqc::QuotedValue(given),
+                                           BoundReason(*bound, number), tqc::QuotedValue(ObjectText(value))));
+                continue;
+            }
+        }
         Limits bounds;
         bounds.Take(parameter->GetDomain(), false);
         bounds.Take(own->GetDomain(), true);
@@ -693,13 +720,36 @@ void PatchReader::ReadValue(const BlockContext& context, IParameterPinSignature*
                             const XmlElement* valueElement)
 {
     const tqc::XmlText& text = Text(valueElement);
-    if (!ReadObjectText(parameter->GetDatatype(), text) && !text.empty())
-        Warn(context.patch, Format(StorageMessage(MSG_VALUE_REFUSED), tqc::QuotedValue(parameter->GetID()),
-                                   tqc::QuotedValue(context.label), tqc::QuotedValue(text),
-                                   tqc::QuotedValue(ObjectText(parameter->GetDatatype()))));
+    if (!ReadObjectText(parameter->GetDatatype(), text)) {
+        if (!text.empty())
+            Warn(context.patch, Format(StorageMessage(MSG_VALUE_REFUSED), tqc::QuotedValue(parameter->GetID()),
+                                       tqc::QuotedValue(context.label), tqc::QuotedValue(text),
+                                       tqc::QuotedValue(ObjectText(parameter->GetDatatype()))));
+        return;
+    }
+    // A colour's channels lie in 0 to 1: one outside is clamped to it, where
+    // the drawing would take its value modulo 256.
+    if (auto* colour = dynamic_cast<IRGBColor*>(parameter->GetDatatype())) {
+        RGB_COLOR_VALUE value = *colour->GetValue();
+        const auto clamp = [](double& channel) {
+            const double kept = std::isnan(channel) ? 0.0 : std::clamp(channel, 0.0, 1.0);
+            const bool changed = kept != channel || std::isnan(channel);
+            channel = kept;
+            return changed;
+        };
+        const bool red = clamp(value.red), green = clamp(value.green), blue = clamp(value.blue);
+        if (red || green || blue) {
+            colour->SetValue(&value);
+            Warn(context.patch, Format(StorageMessage(MSG_VALUE_PAST_BOUND), tqc::QuotedValue(parameter->GetID()),
+                                       tqc::QuotedValue(context.label), tqc::QuotedValue(text),
+                                       std::string("each channel of a colour lies in 0 to 1"),
+                                       tqc::QuotedValue(ObjectText(colour))));
+        }
+    }
 }
 
-counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const tqc::XmlText& catalogID, const tqc::XmlText& classID,
+counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const BlockContext& context, const char* parameterID,
+                                                     const tqc::XmlText& catalogID, const tqc::XmlText& classID,
                                                      XmlElement* parameterElement)
 {
     const XmlElement* element = Child(parameterElement, "InitInfo");
@@ -722,8 +772,14 @@ counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const tqc::XmlText& catalog
         if (!known->second)
             return {};
         initInfo.reset(m_services->CreateDatatypeInitInfo(catalogID.c_str(), classID.c_str()));
-        if (initInfo && !initInfo->UnserializeFromText(Text(element).c_str()))
+        if (initInfo && !initInfo->UnserializeFromText(Text(element).c_str())) {
             initInfo.reset();
+            const tqc::XmlText& text = Text(element);
+            Warn(context.patch, Format(StorageMessage(MSG_INIT_INFO_REFUSED), tqc::QuotedValue(parameterID),
+                                       tqc::QuotedValue(context.label), tqc::QuotedValue(text),
+                                       std::string(text.empty() ? "it is empty" : "its class does not read it"),
+                                       std::string("the class's own")));
+        }
     } catch (const IException&) {
     }
     return initInfo;

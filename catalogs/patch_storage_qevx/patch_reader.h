@@ -126,7 +126,10 @@ private:
     IParameterPinSignature* DeclareParameter(const BlockContext& context, XmlElement* element);
     void ReadParameter(const BlockContext& context, XmlElement* element);
     void ReadValue(const BlockContext& context, IParameterPinSignature* parameter, const XmlElement* valueElement);
-    counted<IDatatypeInitInfo> ReadInitInfo(const tqc::XmlText& catalogID, const tqc::XmlText& classID,
+    // The init info of a parameter's datatype; one stored that its class
+    // does not read is said (block, parameter, text) and none is used.
+    counted<IDatatypeInitInfo> ReadInitInfo(const BlockContext& context, const char* parameterID,
+                                            const tqc::XmlText& catalogID, const tqc::XmlText& classID,
                                             XmlElement* parameterElement);
     void ReadDomain(IParameterPinSignature* parameter, XmlElement* parameterElement);
     // Each stored value outside its stored domain, or outside a bound its

@@ -25,6 +25,10 @@ const tqc::StringTableEntry kMessages[] = {
     {MSG_VALUE_OUT_OF_DOMAIN, kEnglish,
      "The stored value of parameter \"%s\" of block \"%s\" lies outside its domain and is not kept: \"%s\"; "
      "\"%s\" is used instead.\n"},
+    {MSG_VALUE_PAST_BOUND, kEnglish,
+     "The stored value of parameter \"%s\" of block \"%s\" is not kept: \"%s\" (%s); \"%s\" is used instead.\n"},
+    {MSG_INIT_INFO_REFUSED, kEnglish,
+     "The stored init info of parameter \"%s\" of block \"%s\" is not kept: \"%s\" (%s); %s is used instead.\n"},
     {MSG_LINK_DROPPED, kEnglish, "A stored link cannot be established and is not kept: %s.\n"},
     {MSG_PIN_CLASS_UNKNOWN, kEnglish,
      "The stored %s \"%s\" of block \"%s\" names the datatype class (%s, %s), which no loaded catalog has: %s\n"},

@@ -34,6 +34,12 @@ enum StorageMessageID : unsigned {
     // printf form: the parameter id, the block label, the stored value, the
     // ids of the block's parameters.
     MSG_PARAMETER_NOT_KEPT = 115,
+    // printf form: the parameter id, the block label, the stored value, why
+    // its declared bound does not keep it, the value used instead.
+    MSG_VALUE_PAST_BOUND = 116,
+    // printf form: the parameter id, the block label, the stored init info's
+    // text, why it is not kept, the init info used instead.
+    MSG_INIT_INFO_REFUSED = 117,
 };
 
 // The text of a message; empty for an unknown id.

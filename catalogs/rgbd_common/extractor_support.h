@@ -119,7 +119,7 @@ inline pin_info AudioBufferSizeInfo(const char* id, std::int32_t lowest)
         .description("The buffer size of the audio channel, expressed in number of samples")
         .design_time(true)
         .run_time(false);
-    size.int_domain(true).lower_bound(lowest, true).upper_bound(limits::kMaxBufferSamples, true);
+    size.int_domain(true).lower_bound(lowest, true).upper_bound(limits::kMaxBufferSamples, true).bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples);
     return size;
 }
 

@@ -132,7 +132,7 @@ void CKinectExtractorSDK::DeclareAudioBuffers()
         .description("The number of audio buffers used to store audio samples")
         .design_time(true)
         .run_time(false);
-    number.int_domain(true).lower_bound(kDefaultAudioBuffersNumber, true).upper_bound(limits::kMaxQueuedBuffers, true);
+    number.int_domain(true).lower_bound(kDefaultAudioBuffersNumber, true).upper_bound(limits::kMaxQueuedBuffers, true).bounds(BOUNDED_QUEUE, limits::kMaxQueuedBuffers);
     m_audioBuffersNumber = RegisterIntParameter(number, kDefaultAudioBuffersNumber);
 }
 

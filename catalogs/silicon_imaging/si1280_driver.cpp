@@ -184,7 +184,7 @@ void CSI_1280Driver::InitSignature()
     m_bitResolution = RegisterIntParameter(
         Combo(kBitResolution, IDS_BIT_RESOLUTION, IDS_BIT_RESOLUTION_DESCRIPTION, resolutions, 2).run_time(false), 0);
     pin_info queue = Pin(kMaxQueueSize, IDS_MAX_QUEUE_SIZE, IDS_MAX_QUEUE_SIZE_DESCRIPTION);
-    queue.int_domain(true).lower_bound(kNoQueueLimit, true).upper_bound(limits::kMaxQueuedBuffers, true);
+    queue.int_domain(true).lower_bound(kNoQueueLimit, true).upper_bound(limits::kMaxQueuedBuffers, true).bounds(BOUNDED_QUEUE, limits::kMaxQueuedBuffers);
     m_maxQueueSize = RegisterIntParameter(queue, kDefaultQueueSize);
 
     RegisterOutput(Pin(kVideoStream, IDS_VIDEO_STREAM, IDS_VIDEO_STREAM_DESCRIPTION).image_type());

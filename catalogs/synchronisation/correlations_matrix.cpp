@@ -26,7 +26,7 @@ void CCorrelationsMatrixImpl::InitSignature()
 {
     pin_info count(kCount);
     count.name("nInputs").description("Number of Inputs");
-    count.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_count = RegisterIntParameter(count, kDefaultInputs);
     for (std::int32_t k = 1; k <= kDefaultInputs; ++k)
         RegisterKernelInput(pin_info(InputID(k)).name(InputID(k)).description(""), "double-matrix");

@@ -60,20 +60,38 @@ std::string program_messages::text(int id)
     return fetch(id, failed);
 }
 
+namespace {
+
+// The fallback text as a format that shows it as it is and takes any
+// arguments.
+boost::format FallbackFormat(const std::string& text)
+{
+    std::string literal;
+    for (const char c : text)
+        literal += c == '%' ? std::string("%%") : std::string(1, c);
+    boost::format result(literal);
+    result.exceptions(boost::io::all_error_bits ^ boost::io::too_many_args_bit);
+    return result;
+}
+
+}  // namespace
+
 boost::format program_messages::format(int id)
 {
     bool failed = false;
-    std::string text = fetch(id, failed);
-    if (failed) {
-        std::string literal;
-        for (const char c : text)
-            literal += c == '%' ? std::string("%%") : std::string(1, c);
-        text = literal;
+    const std::string text = fetch(id, failed);
+    if (failed)
+        return FallbackFormat(text);
+    // A catalog's text that is no valid format gives the fallback text, with
+    // why, as a text that cannot be fetched does.
+    try {
+        boost::format result(text);
+        if (text.empty())
+            result.exceptions(boost::io::all_error_bits ^ boost::io::too_many_args_bit);
+        return result;
+    } catch (const boost::io::format_error& error) {
+        return FallbackFormat(std::string(FALLBACK_TEXT) + std::to_string(id) + " [exception: " + error.what() + "]");
     }
-    boost::format result(text);
-    if (text.empty())
-        result.exceptions(boost::io::all_error_bits ^ boost::io::too_many_args_bit);
-    return result;
 }
 
 }  // namespace tqc

@@ -4,11 +4,12 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include "common/files/files.h"
 #include "common/system/module_path.h"
 
 namespace tqc {
@@ -18,6 +19,19 @@ namespace {
 namespace fs = boost::filesystem;
 
 constexpr std::streamsize MAX_LINE = 4095;
+
+// The largest catalog file read: a catalog of every message of a program is
+// tens of kilobytes.
+constexpr std::uint64_t kMostCatalogBytes = 16u * 1024u * 1024u;
+
+// "\"<path>\" is passed over: <why>", why a catalog file is not read.
+std::string PassedOverText(const std::string& path)
+{
+    std::string why = FileReadRefusal(path);
+    if (why.empty())
+        why = RegularFileFailureText(path);
+    return "\"" + path + "\" is passed over: " + why;
+}
 
 // Catalog values of every facet of the process; the first catalog is 1.
 std::atomic<int> g_lastCatalogValue{0};
@@ -113,12 +127,14 @@ std::vector<std::string> string_table_messages<char>::LanguageSuffixes(const std
     return suffixes;
 }
 
-fs::path string_table_messages<char>::FindMessageFile(const std::string& catalogName, const std::locale& locale)
+fs::path string_table_messages<char>::FindMessageFile(const std::string& catalogName, const std::locale& locale,
+                                                      std::vector<std::string>* passedOver)
 {
-    return FindMessageFile(catalogName, locale.name());
+    return FindMessageFile(catalogName, locale.name(), passedOver);
 }
 
-fs::path string_table_messages<char>::FindMessageFile(const std::string& catalogName, const std::string& localeName)
+fs::path string_table_messages<char>::FindMessageFile(const std::string& catalogName, const std::string& localeName,
+                                                      std::vector<std::string>* passedOver)
 {
     const std::string base = catalogName.empty() ? "messages" : catalogName;
     const std::vector<std::string> suffixes = LanguageSuffixes(localeName);
@@ -126,10 +142,20 @@ fs::path string_table_messages<char>::FindMessageFile(const std::string& catalog
         for (const std::string& suffix : suffixes) {
             const fs::path candidate = folder / (suffix.empty() ? base : base + "." + suffix);
             boost::system::error_code error;
-            if (fs::exists(candidate, error))
+            if (!fs::exists(candidate, error))
+                continue;
+            if (fs::is_regular_file(candidate, error))
                 return candidate;
+            if (passedOver)
+                passedOver->push_back(PassedOverText(candidate.string()));
         }
     return {};
+}
+
+std::vector<std::string> string_table_messages<char>::PassedOver() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_passedOver;
 }
 
 bool string_table_messages<char>::ParseField(const std::string& text, int& number) const
@@ -184,10 +210,20 @@ std::messages_base::catalog string_table_messages<char>::do_open(const std::stri
 std::messages_base::catalog string_table_messages<char>::OpenForLocaleName(const std::string& name,
                                                                            const std::string& localeName) const
 {
-    const fs::path file = FindMessageFile(name, localeName);
-    if (file.empty())
-        return -1;
+    std::vector<std::string> passedOver;
+    const fs::path file = FindMessageFile(name, localeName, &passedOver);
+    // The file is read through the regular-file rule too: one that became a
+    // FIFO since it was found is not waited on.
+    std::string bytes;
+    const bool read = !file.empty() && ReadRegularFile(file.string().c_str(), bytes, kMostCatalogBytes);
+    if (!file.empty() && !read)
+        passedOver.push_back(PassedOverText(file.string()));
     const std::lock_guard lock(m_mutex);
+    for (const std::string& text : passedOver)
+        if (std::find(m_passedOver.begin(), m_passedOver.end(), text) == m_passedOver.end())
+            m_passedOver.push_back(text);
+    if (!read)
+        return -1;
     const auto open = m_openFiles.find(file.string());
     if (open != m_openFiles.end()) {
         ++open->second.openCount;
@@ -195,7 +231,7 @@ std::messages_base::catalog string_table_messages<char>::OpenForLocaleName(const
     }
     const catalog value = ++g_lastCatalogValue;
     try {
-        std::ifstream in(file.string());
+        std::istringstream in(bytes);
         Catalog loaded{file.string(), ReadMessages(in)};
         m_catalogs.emplace(value, std::move(loaded));
         m_openFiles.emplace(file.string(), OpenFile{value, 1});

@@ -40,10 +40,18 @@ public:
     // Keys are registered before the catalogs that use them are opened.
     void RegisterKey(const std::string& key, int number);
 
-    // The file that stands for a catalog in a locale; empty when none exists.
-    static boost::filesystem::path FindMessageFile(const std::string& catalogName, const std::locale& locale);
+    // The file that stands for a catalog in a locale: the first regular file
+    // found; empty when none exists. An entry of the name that is no regular
+    // file (a FIFO, a folder, a device) is passed over, never opened, with
+    // why in `passedOver` when it is given.
+    static boost::filesystem::path FindMessageFile(const std::string& catalogName, const std::locale& locale,
+                                                   std::vector<std::string>* passedOver = nullptr);
     // The same for the name of a locale, whether or not the system has it.
-    static boost::filesystem::path FindMessageFile(const std::string& catalogName, const std::string& localeName);
+    static boost::filesystem::path FindMessageFile(const std::string& catalogName, const std::string& localeName,
+                                                   std::vector<std::string>* passedOver = nullptr);
+    // What the opens so far passed over: "\"./x.en\" is passed over: it is not
+    // a regular file (a FIFO, a device or a socket)", one a line, each once.
+    std::vector<std::string> PassedOver() const;
     // Opens a catalog in the language of a locale's name (std::messages::open
     // takes the name from a locale, which only an installed locale has).
     catalog OpenForLocaleName(const std::string& name, const std::string& localeName) const;
@@ -77,6 +85,7 @@ private:
     std::map<std::string, int> m_keys;
     mutable std::map<std::string, OpenFile> m_openFiles;
     mutable std::map<catalog, Catalog> m_catalogs;
+    mutable std::vector<std::string> m_passedOver;
 };
 
 }  // namespace tqc

@@ -1,5 +1,7 @@
 #include "common/files/string_table_messages.h"
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -119,15 +121,35 @@ TEST_F(StringTableMessages, ACatalogIsSharedUntilClosedAsOftenAsOpened)
     m_facet.close(first);  // no longer open: nothing happens
 }
 
-TEST_F(StringTableMessages, AFolderInPlaceOfAFileGivesAnEmptyCatalog)
+// A folder or a FIFO of a catalog file's name is no regular file: it is
+// passed over, never opened (a FIFO would keep the reader waiting for a
+// writer), and said; the next candidate is taken, and without one the
+// catalog does not open.
+TEST_F(StringTableMessages, AFolderOrAFifoInPlaceOfAFileIsPassedOverAndSaid)
 {
-    testing::TestFolder root;
-    root.MakeFolder("qev_test_catalog.en");
-    const ScopedVariable systemRoot("TQC_ROOT", root.Path());
-    const auto value = m_facet.open("qev_test_catalog", std::locale::classic());
-    ASSERT_GE(value, 1);
-    EXPECT_EQ(Get(value, 1), "-");
-    m_facet.close(value);
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+        testing::TestFolder root;
+        const std::string entry = root / "qev_test_catalog.en";
+        if (fifo)
+            ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+        else
+            root.MakeFolder("qev_test_catalog.en");
+        const ScopedVariable systemRoot("TQC_ROOT", root.Path());
+        string_table_messages<char> facet;
+        EXPECT_LT(facet.open("qev_test_catalog", std::locale::classic()), 0);
+        EXPECT_THAT(facet.PassedOver(),
+                    ::testing::ElementsAre("\"" + entry + "\" is passed over: " +
+                                           (fifo ? "it is not a regular file (a FIFO, a device or a socket)"
+                                                 : "it is a folder, not a file")));
+        // The next candidate, in the next suffix's place.
+        root.Write("qev_test_catalog.it", "1;1;uno\n");
+        const auto value = facet.open("qev_test_catalog", std::locale::classic());
+        ASSERT_GE(value, 1);
+        EXPECT_EQ(facet.get(value, 1, 1, "-"), "uno");
+        facet.close(value);
+        EXPECT_EQ(facet.PassedOver().size(), 1u) << "each said once";
+    }
 }
 
 }  // namespace string_table_messages_test

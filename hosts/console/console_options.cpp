@@ -101,6 +101,10 @@ int RunInLanguage(const std::vector<std::string>& arguments, tqc::program_messag
                 << std::endl;
         InstallGlobalLocale(language);
         const tqc::program_messages::scoped_catalog catalog(messages, name);
+        // A file of the catalog's name that is no regular file (a FIFO) is
+        // passed over, never waited on, and said.
+        for (const std::string& passed : messages.facet().PassedOver())
+            err << "The message catalog " << passed << std::endl;
         if (!catalog.IsOpen()) {
             err << "Cannot open string table \"" << messages.catalog_name()
                 << "\". The returned catalog value is negative (" << catalog.Value() << ")" << std::endl;

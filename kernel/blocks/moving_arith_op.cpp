@@ -44,7 +44,8 @@ void CMovingArithOpImpl::InitSignature()
     IParameterPinSignature* length = RegisterParameter(
         KernelPin(kLengthID, "Window length", "Length of the time window. -1 means infinite length.", "int")
             .domain_catalog_id(kKernelCatalogID)
-            .domain_class_id("int-domain"));
+            .domain_class_id("int-domain")
+            .bounds(BOUNDED_HISTORY, kMovingLengthMax));
     interface_cast<IIntDomain>(length->GetDomain())->SetBounds(-1, DOMAIN_BOUND_INCLUSIVE, kMovingLengthMax,
                                                                 DOMAIN_BOUND_INCLUSIVE);
     m_length.reset(interface_cast<IInt>(length->GetDatatype()));

@@ -33,7 +33,8 @@ void COperandInputsBlock::DeclareOperandInputs()
         .run_time(false)
         .int_domain(false)
         .lower_bound(m_kind.minimumCount, true)
-        .upper_bound(kMaxOperandInputs, true);
+        .upper_bound(kMaxOperandInputs, true)
+        .bounds(BOUNDED_COUNT, kMaxOperandInputs);
     m_count.reset(interface_cast<IInt>(RegisterParameter(count)->GetDatatype()));
     m_pinCount = kMinOperandInputs;
     m_count->SetValue(kMinOperandInputs);

@@ -39,7 +39,8 @@ void COutputSelectorImpl::InitSignature()
     IParameterPinSignature* count = RegisterParameter(
         IntParameter(kCountID, "# outputs",
                      "Specifies the number of outputs of the block. The minimum is 1, even if this case is "
-                     "meaningless. At least two inputs should be used for normal operations."));
+                     "meaningless. At least two inputs should be used for normal operations.")
+            .bounds(BOUNDED_COUNT, kOutputSelectorMaxOutputs));
     count->SetRunTime(false);
     interface_cast<IIntDomain>(count->GetDomain())
         ->SetBounds(1, DOMAIN_BOUND_INCLUSIVE, kOutputSelectorMaxOutputs, DOMAIN_BOUND_INCLUSIVE);

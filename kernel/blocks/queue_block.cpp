@@ -31,7 +31,8 @@ void CQueueImpl::InitSignature()
                               .type_class_id("int")
                               .domain_catalog_id(kKernelCatalogID)
                               .domain_class_id("int-domain")
-                              .run_time(false));
+                              .run_time(false)
+                              .bounds(BOUNDED_HISTORY, kQueueLengthMax));
     // A non-positive length passes the input through; an upper bound keeps the
     // number of stored objects reasonable.
     interface_cast<IIntDomain>(length->GetDomain())

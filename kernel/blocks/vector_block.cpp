@@ -51,7 +51,8 @@ void CVectorImpl::InitSignature()
 {
     IParameterPinSignature* size = RegisterParameter(KernelPin(kSizeID, "size", "The size of the internal array", "int")
                                                          .domain_catalog_id(kKernelCatalogID)
-                                                         .domain_class_id("int-domain"));
+                                                         .domain_class_id("int-domain")
+                                                         .bounds(BOUNDED_MEMORY, kVectorSizeMax));
     // An upper bound keeps a stored or remote size from exhausting memory.
     interface_cast<IIntDomain>(size->GetDomain())
         ->SetBounds(1, DOMAIN_BOUND_INCLUSIVE, kVectorSizeMax, DOMAIN_BOUND_INCLUSIVE);

@@ -34,7 +34,8 @@ void CAllInputsChangedImpl::InitSignature()
                                                           .type_class_id("int")
                                                           .domain_catalog_id(kKernelCatalogID)
                                                           .domain_class_id("int-domain")
-                                                          .run_time(false));
+                                                          .run_time(false)
+                                                          .bounds(BOUNDED_COUNT, kMaxOperandInputs));
     interface_cast<IIntDomain>(count->GetDomain())
         ->SetBounds(kMinOperandInputs, DOMAIN_BOUND_INCLUSIVE, kMaxOperandInputs, DOMAIN_BOUND_INCLUSIVE);
     m_count.reset(interface_cast<IInt>(count->GetDatatype()));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <sstream>
 #include <stdexcept>
 
 #include <boost/archive/xml_iarchive.hpp>
@@ -12,6 +13,7 @@
 #include <boost/serialization/utility.hpp>
 #include <boost/serialization/vector.hpp>
 
+#include "common/files/files.h"
 #include "common/files/xml_document.h"
 #include "common/files/xml_part.h"
 #include "kernel/objects/exception_impl.h"
@@ -85,9 +87,12 @@ void LoadCatalogList(const std::string& catalogsFolder, CatalogList& list)
 {
     const std::string path = ListPath(catalogsFolder);
     try {
-        std::ifstream file(path);
-        if (!file)
+        // Read through the regular-file rule: a FIFO of the list's name is
+        // never waited on.
+        std::string bytes;
+        if (!tqc::ReadRegularFile(path.c_str(), bytes))
             throw std::runtime_error("Cannot open input file " + path);
+        std::istringstream file(bytes);
         file.imbue(std::locale::classic());
         boost::archive::xml_iarchive archive(file);
         archive >> boost::serialization::make_nvp("catalogs", list);
@@ -106,6 +111,8 @@ void LoadLegacyCatalogList(const std::string& catalogsFolder, CatalogList& list)
         SaveCatalogList(catalogsFolder, list);
         return;
     }
+    if (const std::string why = tqc::FileReadRefusal(path); !why.empty())
+        throw CLogicExceptionImpl("the catalog list \"" + path + "\" is passed over: " + why);
     const std::string damaged = "the catalog list \"" + path + "\" is damaged: ";
     try {
         ReadLegacyList(path, list);

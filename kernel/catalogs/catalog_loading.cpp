@@ -1,6 +1,7 @@
 #include "kernel/catalogs/catalog_loading.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "common/files/files.h"
 #include "kernel/catalogs/catalog_list.h"
 #include "kernel/catalogs/catalog_messages.h"
 #include "kernel/catalogs/user_dll.h"
@@ -99,10 +101,11 @@ bool KeepDamaged(const fs::path& file)
 // The catalog id a cache describes, read from its root's start tag.
 std::string CachedCatalogID(const fs::path& cache)
 {
-    std::ifstream in(cache, std::ios::binary);
     std::string head(65536, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
+    std::FILE* in = tqc::OpenRegularFileStream(cache.c_str());
+    head.resize(in ? std::fread(head.data(), 1, head.size(), in) : 0);
+    if (in)
+        std::fclose(in);
     const std::size_t at = head.find("<Catalog ");
     return at == std::string::npos ? std::string() : AttributeIn(head, at, "ID");
 }

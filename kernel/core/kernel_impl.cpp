@@ -105,13 +105,23 @@ CKernelImpl::CKernelImpl(const std::string& kernelFolder, bool creationFlag) : m
     if (!GetModuleInstance())
         throw CLogicExceptionImpl("%s", MESSAGE_STATIC_DATA_NOT_INITIALIZED);
     DefineKernelProperties();
+    // The kernel folder's own files need not exist; one that is there and is
+    // no regular file (a FIFO) is passed over, and said in the log.
+    const auto passedOver = [&](const char* defaultName) {
+        const std::string path = ResolveKernelFile(m_kernelFolder, nullptr, defaultName);
+        std::error_code error;
+        if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+            m_propertiesNotKept.push_back(PropertiesFilePassedOverText(path) + "\n");
+    };
     try {
         LoadKernelProperties(nullptr);
     } catch (const IException&) {
+        passedOver(KERNEL_PROPERTIES_FILE);
     }
     try {
         LoadCatalogProperties(nullptr);
     } catch (const IException&) {
+        passedOver(CATALOG_PROPERTIES_FILE);
     }
 }
 
@@ -173,8 +183,22 @@ void CKernelImpl::DefineKernelProperties()
 
 void CKernelImpl::LoadKernelProperties(const char* file)
 {
-    Qev::LoadKernelProperties(*m_services.get(), ResolveKernelFile(m_kernelFolder, file, KERNEL_PROPERTIES_FILE));
+    std::vector<std::string> notKept;
+    Qev::LoadKernelProperties(*m_services.get(), ResolveKernelFile(m_kernelFolder, file, KERNEL_PROPERTIES_FILE),
+                              &notKept);
     RefreshAbortTimeout();
+    // Said in the log, once it is there.
+    m_propertiesNotKept.insert(m_propertiesNotKept.end(), notKept.begin(), notKept.end());
+    SayPropertiesNotKept();
+}
+
+void CKernelImpl::SayPropertiesNotKept()
+{
+    if (!m_services->GetLogger())
+        return;
+    for (const std::string& text : m_propertiesNotKept)
+        LogWarning(m_services.get(), text.c_str());
+    m_propertiesNotKept.clear();
 }
 
 void CKernelImpl::SaveKernelProperties(const char* file)
@@ -331,6 +355,7 @@ void CKernelImpl::Initialize(HWND window, std::int32_t flags)
 
     logger->Configure(services, m_kernelFolder);
     LogInfo(&services, MESSAGE_KERNEL_INITIALIZED);
+    SayPropertiesNotKept();
 
     std::string lockError;
     if (!EnsureRegistrationLockFile(m_lockFilePath, &lockError)) {

@@ -135,6 +135,10 @@ private:
     std::thread m_counterCalibration;
     TIME m_abortTimeout = 0;
     CatalogPropertyMap m_catalogProperties;
+    // The stored kernel properties whose values were not kept, to say in the
+    // log once it is made.
+    std::vector<std::string> m_propertiesNotKept;
+    void SayPropertiesNotKept();
     IEventSource* m_eventSourceParent = nullptr;
     INST_ID m_instanceID = 0;
     bool m_initialized = false;

@@ -1,9 +1,12 @@
 #include "kernel/core/kernel_properties.h"
 
+#include "common/text/log_text.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <fstream>
+#include <sstream>
 #include <locale>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +19,7 @@
 #include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>
 
+#include "common/files/files.h"
 #include "common/files/xml_settings.h"
 #include "kernel/core/core_messages.h"
 #include "kernel/objects/exception_impl.h"
@@ -51,7 +55,7 @@ public:
 
     // Each stored property into the collection: one of the same name and type is
     // reused, one of another type replaced by a property of the stored type.
-    void MergeInto(IPropertyCollection& collection) const
+    void MergeInto(IPropertyCollection& collection, std::vector<std::string>* notKept = nullptr) const
     {
         for (const Entry& entry : m_entries) {
             IProperty* property = FindProperty(collection, entry.name.c_str());
@@ -64,7 +68,14 @@ public:
                 property->SetName(entry.name.c_str());
                 collection.Add(property);
             }
-            property->SetValueFromText(entry.value.c_str());
+            // A value that its type does not read keeps the property's own,
+            // and is said: the others of the file are still taken.
+            try {
+                property->SetValueFromText(entry.value.c_str());
+            } catch (const IException&) {
+                if (notKept)
+                    notKept->push_back(PropertyNotKeptText(entry.name, entry.value, ValueText(*property)));
+            }
         }
     }
 
@@ -155,14 +166,34 @@ std::runtime_error CannotOpen(const char* direction, const std::string& path)
     return std::runtime_error(std::string("Cannot open ") + direction + " file " + path);
 }
 
+// The largest properties file read: the kernel's and the catalogs' sets are
+// kilobytes.
+constexpr std::uint64_t kMostPropertiesBytes = 64u * 1024u * 1024u;
+
+// Whether the path names something that is there but is no regular file (a
+// FIFO, a folder, a device).
+bool NotARegularFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error);
+}
+
+std::runtime_error PassedOver(const std::string& path)
+{
+    return std::runtime_error(PropertiesFilePassedOverText(path));
+}
+
 // Runs read on an input archive of the file. Number texts are always those of
 // the "C" locale; the process's global locale is left alone.
+// The file is read through the regular-file rule: a FIFO named as a
+// properties file is passed over, never waited on.
 template <class F>
 void ReadArchive(const std::string& path, F&& read)
 {
-    std::ifstream stream(path);
-    if (!stream)
-        throw CannotOpen("input", path);
+    std::string bytes;
+    if (!tqc::ReadRegularFile(path.c_str(), bytes, kMostPropertiesBytes))
+        throw NotARegularFile(path) ? PassedOver(path) : CannotOpen("input", path);
+    std::istringstream stream(bytes);
     stream.imbue(std::locale::classic());
     boost::archive::xml_iarchive archive(stream);
     read(archive);
@@ -225,7 +256,7 @@ IPropertyCollection& KernelSet(IPropertyContainer& container)
     return *container.GetPropertySet(KERNEL_PROPERTY_SET);
 }
 
-void LoadKernelArchive(IPropertyContainer& container, const std::string& path)
+void LoadKernelArchive(IPropertyContainer& container, const std::string& path, std::vector<std::string>* notKept)
 {
     IPropertyCollection& set = KernelSet(container);
     ReadArchive(path, [&](boost::archive::xml_iarchive& archive) {
@@ -233,7 +264,7 @@ void LoadKernelArchive(IPropertyContainer& container, const std::string& path)
         archive >> boost::serialization::make_nvp("properties", properties);
         const std::unique_ptr<ArchivedCollection> owner(properties);
         if (properties)
-            properties->MergeInto(set);
+            properties->MergeInto(set, notKept);
     });
 }
 
@@ -368,10 +399,23 @@ std::string GetPropertyText(IPropertyContainer& container, const char* setName, 
     return text;
 }
 
-void LoadKernelProperties(IPropertyContainer& container, const std::string& path)
+std::string PropertyNotKeptText(const std::string& name, const std::string& stored, const std::string& used)
 {
+    return "The stored value \"" + tqc::QuotedValue(stored) + "\" of kernel property \"" + name +
+           "\" is not kept (its type does not read it); \"" + tqc::QuotedValue(used) + "\" is used instead\n";
+}
+
+std::string PropertiesFilePassedOverText(const std::string& path)
+{
+    return "The properties file \"" + path + "\" is passed over: " + tqc::FileReadRefusal(path);
+}
+
+void LoadKernelProperties(IPropertyContainer& container, const std::string& path, std::vector<std::string>* notKept)
+{
+    if (NotARegularFile(path))
+        throw CLogicExceptionImpl("%s", PropertiesFilePassedOverText(path).c_str());
     try {
-        LoadKernelArchive(container, path);
+        LoadKernelArchive(container, path, notKept);
         return;
     } catch (const std::exception&) {
     } catch (const IException&) {

@@ -46,7 +46,15 @@ std::string ResolveKernelFile(const std::string& kernelFolder, const char* file,
 // Reads the set "kernel" from an archive; a file that is no archive is read in
 // the older settings-store form. Throws the logic exception "Failed to load
 // kernel properties from file." when neither form can be read.
-void LoadKernelProperties(IPropertyContainer& container, const std::string& path);
+void LoadKernelProperties(IPropertyContainer& container, const std::string& path,
+                          std::vector<std::string>* notKept = nullptr);
+// "The stored value \"01\" of kernel property \"log_console\" is not kept
+// (its type does not read it); \"0\" is used instead\n".
+std::string PropertyNotKeptText(const std::string& name, const std::string& stored, const std::string& used);
+// "The properties file \"x\" is passed over: it is not a regular file (a
+// FIFO, a device or a socket)": a properties file named by something that
+// is no regular file, never opened (the loads throw it).
+std::string PropertiesFilePassedOverText(const std::string& path);
 // Writes the set "kernel" (a missing set as a null collection). The file is
 // replaced only once the new one is complete. Errors throw CStdExceptionImpl.
 void SaveKernelProperties(IPropertyContainer& container, const std::string& path);

@@ -1,11 +1,18 @@
 #include "kernel/core/logger_impl.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -220,10 +227,18 @@ void CLoggerImpl::CFolderLogger::operator()(std::int32_t, std::int32_t level, co
         std::filesystem::create_directories(m_settings.folder);
         const boost::posix_time::ptime now = m_clock();
         const std::filesystem::path file = CurrentFile(now);
-        if (m_state->startFile.empty())
+        // Recorded for the quota of every process that shares the folder.
+        const bool quota = QuotaInForce() != 0;
+        if (m_state->startFile.empty()) {
             m_state->startFile = file;
-        if (level >= MESSAGE_LEVEL_ERROR && m_state->firstErrorFile.empty())
+            if (quota)
+                RecordKept(m_settings.folder, file);
+        }
+        if (level >= MESSAGE_LEVEL_ERROR && m_state->firstErrorFile.empty()) {
             m_state->firstErrorFile = file;
+            if (quota && file != m_state->startFile)
+                RecordKept(m_settings.folder, file);
+        }
         if (file != m_state->lastFile) {
             m_state->lastFile = file;
             fatal_signal::SetFolderLogFile(file.string());
@@ -284,6 +299,107 @@ std::filesystem::path CLoggerImpl::CFolderLogger::CurrentFile(const boost::posix
     }
 }
 
+namespace {
+
+// The folder's list of kept files, locked for as long as it lives.
+class KeptList {
+public:
+    explicit KeptList(const std::filesystem::path& folder)
+        : m_path(folder / kKeptLogsList), m_fd(::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~KeptList()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    KeptList(const KeptList&) = delete;
+    KeptList& operator=(const KeptList&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    void Append(const std::string& name) const
+    {
+        const std::string line = name + "\n";
+        if (::lseek(m_fd, 0, SEEK_END) >= 0) {
+            const ssize_t written = ::write(m_fd, line.data(), line.size());
+            static_cast<void>(written);  // a list not written keeps nothing more
+        }
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        std::string text;
+        char buffer[4096];
+        if (::lseek(m_fd, 0, SEEK_SET) < 0)
+            return names;
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        std::size_t from = 0;
+        for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+            if (end > from)
+                names.push_back(text.substr(from, end - from));
+        return names;
+    }
+    // Writes the names in place of what the list held.
+    void Rewrite(const std::vector<std::string>& names) const
+    {
+        std::string text;
+        for (const std::string& name : names)
+            text += name + "\n";
+        if (::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0) {
+            const ssize_t written = ::write(m_fd, text.data(), text.size());
+            static_cast<void>(written);
+        }
+    }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd;
+};
+
+// The date a log file's name begins with ("20260307" of "20260307-1.txt",
+// "20260307_1400.txt"), and its place among the day's files: the base name,
+// then the part number.
+struct DatedName {
+    std::string date;
+    std::string base;
+    long part = 0;
+};
+
+std::optional<DatedName> DatedNameOf(const std::filesystem::path& path)
+{
+    const std::string stem = path.stem().string();
+    if (stem.size() < 8 || !std::all_of(stem.begin(), stem.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    DatedName name{stem.substr(0, 8), stem, 0};
+    if (const std::size_t dash = stem.rfind('-'); dash != std::string::npos && dash >= 8) {
+        const std::string part = stem.substr(dash + 1);
+        if (!part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            name.base = stem.substr(0, dash);
+            name.part = std::strtol(part.c_str(), nullptr, 10);
+        }
+    }
+    return name;
+}
+
+}  // namespace
+
+void CLoggerImpl::CFolderLogger::RecordKept(const std::filesystem::path& folder, const std::filesystem::path& file)
+{
+    try {
+        std::filesystem::create_directories(folder);
+        const KeptList list(folder);
+        if (list.IsOpen())
+            list.Append(file.filename().string());
+    } catch (...) {
+        // The quota then keeps what it is given.
+    }
+}
+
 void CLoggerImpl::CFolderLogger::CheckQuota(const std::filesystem::path& folder,
                                             const std::filesystem::path& currentFile, std::uint64_t maxQuota,
                                             const std::vector<std::filesystem::path>& kept)
@@ -292,6 +408,7 @@ void CLoggerImpl::CFolderLogger::CheckQuota(const std::filesystem::path& folder,
         std::filesystem::path path;
         std::uint64_t size;
         std::filesystem::file_time_type written;
+        bool kept = false;
     };
     try {
         std::error_code error;
@@ -304,27 +421,52 @@ void CLoggerImpl::CFolderLogger::CheckQuota(const std::filesystem::path& folder,
         }
         std::stable_sort(files.begin(), files.end(),
                          [](const LogFile& a, const LogFile& b) { return a.written < b.written; });
+
+        // What the runs of every process keep, and each day's first file.
+        std::set<std::string> keptNames;
+        for (const std::filesystem::path& path : kept)
+            keptNames.insert(path.filename().string());
+        std::set<std::string> present;
+        for (const LogFile& file : files)
+            present.insert(file.path.filename().string());
+        {
+            const KeptList list(folder);
+            if (list.IsOpen()) {
+                std::vector<std::string> listed = list.Names(), still;
+                for (const std::string& name : listed)
+                    if (present.count(name) && std::find(still.begin(), still.end(), name) == still.end())
+                        still.push_back(name);
+                keptNames.insert(still.begin(), still.end());
+                if (still.size() != listed.size())
+                    list.Rewrite(still);
+            }
+        }
+        std::map<std::string, std::pair<std::string, long>> firstOfDay;  // date: (base, part)
+        std::map<std::string, std::string> firstName;
+        for (const LogFile& file : files)
+            if (const std::optional<DatedName> name = DatedNameOf(file.path)) {
+                const auto found = firstOfDay.find(name->date);
+                if (found == firstOfDay.end() || std::pair(name->base, name->part) < found->second) {
+                    firstOfDay[name->date] = {name->base, name->part};
+                    firstName[name->date] = file.path.filename().string();
+                }
+            }
+        for (const auto& [date, name] : firstName)
+            keptNames.insert(name);
+        for (LogFile& file : files)
+            file.kept = keptNames.count(file.path.filename().string()) != 0;
+
         const auto current = std::find_if(files.begin(), files.end(), [&](const LogFile& file) {
             return std::filesystem::equivalent(file.path, currentFile, error);
         });
-        const auto isKept = [&](const LogFile& file) {
-            return std::any_of(kept.begin(), kept.end(), [&](const std::filesystem::path& path) {
-                return std::filesystem::equivalent(file.path, path, error);
-            });
-        };
         // The kept files are not counted: they are never deleted.
         std::uint64_t total = 0;
         for (auto file = files.begin(); file != current; ++file)
-            if (!isKept(*file))
+            if (!file->kept)
                 total += file->size;
-        // The run's middle first (after its oldest kept file), then the rest.
-        const auto firstKept = std::find_if(files.begin(), current, isKept);
-        std::vector<LogFile> order;
-        if (firstKept != current)
-            order.insert(order.end(), std::next(firstKept), current);
-        order.insert(order.end(), files.begin(), firstKept);
-        for (auto file = order.begin(); file != order.end() && total >= maxQuota; ++file) {
-            if (isKept(*file))
+        // The middles of the runs, oldest first.
+        for (auto file = files.begin(); file != current && total >= maxQuota; ++file) {
+            if (file->kept)
                 continue;
             if (std::filesystem::remove(file->path, error))
                 total -= file->size;

@@ -74,14 +74,21 @@ private:
 // and so on after "<date>.txt".
 inline constexpr std::uint64_t kLogFileRollOverSize = 16u * 1024u * 1024u;
 
+// The list, in a log folder, of the files that runs keep from the quota: one
+// file name a line, appended and rewritten under an advisory lock of the
+// list itself, so that the runs of several processes share it.
+inline constexpr const char* kKeptLogsList = "kept-files.list";
+
 // Dated files in one folder. Copies share their state and their lock.
 //
 // The quota never erases what a run's log is read for: it is taken as at
 // least two files of the size at which a file goes on in a next part (so
-// that a roll-over never leaves more than it by itself), and the file that
-// took the logger's first line (the start of the run, with the earlier lines
-// of the day) and the one that took its first error are kept; the files the
-// run wrote between them and the current one go first, then the oldest.
+// that a roll-over never leaves more than it by itself), and it keeps, in
+// every case, each day's first file (the one of the day's first lines) and
+// each run's start file (the one that took the logger's first line) and
+// first-error file, of every process that logs into the folder: each run
+// records its two in the folder's list of kept files (kKeptLogsList). The
+// other files, the middles of the runs, go, oldest first.
 class CLoggerImpl::CFolderLogger {
 public:
     struct Settings {
@@ -104,12 +111,16 @@ public:
     // The file the next line goes to (and the part number it settles on).
     std::filesystem::path CurrentFile(const boost::posix_time::ptime& now) const;
 
-    // Deletes .txt files of the folder while the files older than the current
-    // one add up to the quota or more; the current file, newer ones and the
-    // kept ones are never deleted (nor counted). The files between the oldest kept one and
-    // the current one go first, then the others, oldest first.
+    // Deletes .txt files of the folder, oldest first, while the files older
+    // than the current one add up to the quota or more; the current file,
+    // newer ones and the kept ones are never deleted (nor counted): those
+    // given, those of the folder's list of kept files and each day's first
+    // file (of the files whose names begin with a date, the one of the day
+    // that sorts first). The list forgets the files that are gone.
     static void CheckQuota(const std::filesystem::path& folder, const std::filesystem::path& currentFile,
                            std::uint64_t maxQuota, const std::vector<std::filesystem::path>& kept = {});
+    // Adds the file to the folder's list of kept files.
+    static void RecordKept(const std::filesystem::path& folder, const std::filesystem::path& file);
 
     // The quota the folder is held to: the maximum quota, raised to two files
     // of the size at which a file goes on in a next part; 0 stays 0.

@@ -286,6 +286,72 @@ TEST_F(LoggerTest, TheQuotaKeepsTheStartTheFirstErrorAndTheEarlierDaysOfALongRun
     EXPECT_LE(total, 5 * kLogFileRollOverSize + 2 * megabyte.size());
 }
 
+// Two runs of 40 MB each on one day, of two processes that share the log
+// folder (two loggers, each with its own state), the second beginning while
+// the first goes on: yesterday's file, the day's first file and each run's
+// start and first-error files stay; the middles go.
+TEST_F(LoggerTest, TheQuotaKeepsEveryRunsStartAndFirstErrorOfTheProcessesSharingTheFolder)
+{
+    TestClock clock;
+    const std::filesystem::path folder = m_folder.MakeFolder("log");
+    std::ofstream(folder / "20260306.txt") << "2026-Mar-06 23:00:00: the day before\n";
+    std::filesystem::last_write_time(folder / "20260306.txt",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(10));
+    const Folder::QuotaRunner now = [](std::function<void()> check) { check(); };
+    Folder first({folder, 10000000, 0, true, false}, clock.Get(), now);
+    Folder second({folder, 10000000, 0, true, false}, clock.Get(), now);
+    const std::string megabyte(1024 * 1024, 'm');
+    // The file a line goes to, asked just before the line.
+    const std::filesystem::path firstStart = first.CurrentFile(clock.Get()());
+    first(1, MESSAGE_LEVEL_MESSAGE, "the first run starts");
+    std::filesystem::path firstError, secondStart, secondError;
+    ASSERT_FALSE(firstStart.empty());
+    for (int i = 0; i < 40; ++i) {
+        first(i + 2, MESSAGE_LEVEL_MESSAGE, megabyte);
+        if (i == 5) {
+            firstError = first.CurrentFile(clock.Get()());
+            first(100, MESSAGE_LEVEL_ERROR, "the first run's first error");
+        }
+    }
+    secondStart = second.CurrentFile(clock.Get()());
+    second(1, MESSAGE_LEVEL_MESSAGE, "the second run starts");
+    for (int i = 0; i < 40; ++i) {
+        second(i + 2, MESSAGE_LEVEL_MESSAGE, megabyte);
+        first(i + 200, MESSAGE_LEVEL_MESSAGE, "the first run goes on");
+        if (i == 30) {
+            secondError = second.CurrentFile(clock.Get()());
+            second(100, MESSAGE_LEVEL_ERROR, "the second run's first error");
+        }
+    }
+    EXPECT_EQ(Lines(folder / "20260306.txt"), std::vector<std::string>{"2026-Mar-06 23:00:00: the day before"});
+    EXPECT_EQ(firstStart, folder / "20260307.txt");
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        const char* line;
+    } kept[] = {
+        {"the day's first file and the first run's start", firstStart, ": the first run starts\n"},
+        {"the first run's first error", firstError, ": the first run's first error\n"},
+        {"the second run's start", secondStart, ": the second run starts\n"},
+        {"the second run's first error", secondError, ": the second run's first error\n"},
+    };
+    for (const auto& file : kept) {
+        ASSERT_TRUE(std::filesystem::exists(file.file)) << file.what << ": " << file.file;
+        EXPECT_NE(ReadFile(file.file).find(file.line), std::string::npos) << file.what;
+    }
+    EXPECT_NE(secondStart, firstStart);
+    // The middles went: what stays is the kept files, the quota and the current file at the most.
+    std::uint64_t total = 0;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".txt") {
+            total += entry.file_size();
+            ++files;
+        }
+    EXPECT_LE(total, 7 * kLogFileRollOverSize);
+    EXPECT_LT(files, 10);
+}
+
 TEST_F(LoggerTest, QuotaCheckRunsOnEveryNewFileUnlessTheQuotaIsZero)
 {
     TestClock clock;

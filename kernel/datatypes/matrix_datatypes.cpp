@@ -223,6 +223,12 @@ bool CMatrixImpl<I, InitInfo, T>::UnserializeFromText(const char* text)
                 if (!ParseCell(datatypes::TrimSpaces(cells[c]), elements[r * static_cast<std::size_t>(m_cols) + c]))
                     return false;
         }
+        // An empty matrix takes no values in silence: a text that holds any
+        // is refused (so that a stored "0x0" shape does not swallow them).
+        if (m_elements.empty())
+            for (const std::string_view row : rows)
+                if (!datatypes::TrimSpaces(row).empty())
+                    return false;
         m_elements.swap(elements);
         return true;
     } catch (const std::exception&) {

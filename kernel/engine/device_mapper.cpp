@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <list>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/utility.hpp>
 
+#include "common/files/files.h"
 #include "common/files/xml_settings.h"
 #include "kernel/engine/engine_messages.h"
 #include "kernel/objects/collection_impl.h"
@@ -236,18 +237,27 @@ void CDeviceMapperImpl::Save(const char* path)
     }
 }
 
+namespace {
+
+// The largest device map read: a map of every device of a machine is
+// kilobytes.
+constexpr std::uint64_t kMostDeviceMapBytes = 16u * 1024u * 1024u;
+
+}  // namespace
+
 void CDeviceMapperImpl::Load(const char* path)
 {
     std::lock_guard guard(m_lock);
-    std::ifstream file(Text(path));
-    if (!file) {
-        // No map is no fault; one there that cannot be opened is said.
-        std::error_code missing;
-        if (std::filesystem::exists(Text(path), missing))
-            PassOver("The device map \"" + Text(path) + "\" cannot be read (" + std::strerror(errno) +
-                     "): no device of it is mapped");
+    // Read through the regular-file rule: a FIFO or a folder of the map's
+    // name is passed over, never waited on, and said.
+    std::string bytes;
+    if (!tqc::ReadRegularFile(Text(path).c_str(), bytes, kMostDeviceMapBytes)) {
+        // No map is no fault; one there that cannot be read is said.
+        if (const std::string why = tqc::FileReadRefusal(Text(path)); !why.empty() && why != std::strerror(ENOENT))
+            PassOver("The device map \"" + Text(path) + "\" is passed over: " + why + "; no device of it is mapped");
         return;
     }
+    std::istringstream file(bytes);
     std::string archiveError;
     try {
         device_map read;

@@ -116,6 +116,7 @@ pin_info& pin_info::operator=(const pin_info& other)
     m_layoutFlag = other.m_layoutFlag;
     m_removeDuplicatesMode = other.m_removeDuplicatesMode;
     m_opens = other.m_opens;
+    m_bound = other.m_bound;
     m_validators = other.m_validators;
     m_changeHandlers = other.m_changeHandlers;
     copy_sub_descriptions(other);
@@ -205,6 +206,19 @@ QEV_PIN_INFO_SETTER(opens, EOpenedName, m_opens)
 #undef QEV_PIN_INFO_SETTER
 
 pin_info& pin_info_base::opens(EOpenedName kind) { return m_owner->opens(kind); }
+
+pin_info& pin_info::bounds(EBoundedQuantity quantity, double largest, double unlimited)
+{
+    m_bound.quantity = quantity;
+    m_bound.largest = largest;
+    m_bound.unlimited = unlimited;
+    return *this;
+}
+
+pin_info& pin_info_base::bounds(EBoundedQuantity quantity, double largest, double unlimited)
+{
+    return m_owner->bounds(quantity, largest, unlimited);
+}
 
 EOpenedName pin_info::get_opened_name() const
 {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qev/IOpenedNames.h"
+#include "qev/IParameterBounds.h"
 
 namespace Qev {
 
@@ -73,6 +74,9 @@ public:
     // What the parameter's text names that its block opens (qev/IOpenedNames.h),
     // from any piece of a chain.
     pin_info& opens(EOpenedName kind);
+    // What the parameter's number sizes (qev/IParameterBounds.h), from any
+    // piece of a chain.
+    pin_info& bounds(EBoundedQuantity quantity, double largest, double unlimited = 0);
 
 protected:
     friend class pin_info;
@@ -140,6 +144,14 @@ public:
     // host that the block opens is declared so. A file-name or folder layout
     // declares a file or a folder unless another kind is declared.
     pin_info& opens(EOpenedName kind);
+    // What the parameter's number sizes (qev/IParameterBounds.h): every number
+    // parameter whose value sizes memory, a queue, a history, a count of items
+    // or a repetition is declared so, with the largest value its block keeps
+    // and, where 0 or less once meant "no limit", the finite value that such a
+    // value becomes (0: the parameter has no "no limit" value). The parameter's
+    // domain gets the largest value as its upper bound unless it declares a
+    // lower one.
+    pin_info& bounds(EBoundedQuantity quantity, double largest, double unlimited = 0);
     pin_info& add_validator(validator function);
     pin_info& add_change_handler(change_handler function);
     // Type steps that set a fixed (catalog id, class id).
@@ -203,6 +215,8 @@ public:
     int get_remove_duplicates_mode() const { return m_removeDuplicatesMode; }
     // The kind declared, else the one its layout declares.
     EOpenedName get_opened_name() const;
+    // The bound declared (quantity BOUNDED_NOTHING when none).
+    const ParameterBound& get_bound() const { return m_bound; }
     const std::vector<validator>& get_validators() const { return m_validators; }
     const std::vector<change_handler>& get_change_handlers() const { return m_changeHandlers; }
 
@@ -243,6 +257,7 @@ private:
     bool m_layoutFlag = false;
     std::int32_t m_removeDuplicatesMode = 0;
     EOpenedName m_opens = OPENED_NOTHING;
+    ParameterBound m_bound;
     std::vector<validator> m_validators;
     std::vector<change_handler> m_changeHandlers;
 };

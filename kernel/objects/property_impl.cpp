@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -45,6 +46,16 @@ std::string NumberText(T value)
 template <class T>
 T ReadNumber(const char* text)
 {
+    // A bool is one digit, signed or not: "1", "0", "+1", "+0" and "-0"
+    // ("01" or "-00" are no bools, where an int's reading would take them).
+    if constexpr (std::is_same_v<T, bool>) {
+        const std::string_view digits = *text == '+' || *text == '-' ? text + 1 : text;
+        if (digits == "0")
+            return false;
+        if (digits == "1" && *text != '-')
+            return true;
+        throw boost::bad_lexical_cast();
+    }
     using Number = std::conditional_t<std::is_same_v<T, bool>, int, T>;
     // from_chars takes a '-' but no '+'; "+-1" stays refused.
     const char* digits = *text == '+' && text[1] != '-' ? text + 1 : text;

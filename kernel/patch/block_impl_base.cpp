@@ -5,7 +5,9 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 
@@ -145,6 +147,31 @@ std::string ReplacedValueText(const std::string& blockName, const std::string& p
 {
     return "Block " + blockName + ": the stored value " + stored + " of parameter \"" + parameter +
            "\" is not kept (" + reason + "); " + used + " is used instead\n";
+}
+
+std::string BoundedValueText(const std::string& blockName, const std::string& parameter, const std::string& given,
+                             const std::string& reason, const std::string& used)
+{
+    return "Block " + blockName + ": the value " + given + " of parameter \"" + parameter + "\" is not kept (" +
+           reason + "); " + used + " is used instead\n";
+}
+
+pin_info WithBoundInDomain(const pin_info& declared)
+{
+    pin_info info(declared);
+    const ParameterBound& bound = info.get_bound();
+    const bool kernelType = std::strcmp(info.get_type_catalog_id(), "kernel") == 0;
+    if (kernelType && std::strcmp(info.get_type_class_id(), "int") == 0) {
+        Qev::int_domain* domain = info.get_int_domain() ? info.get_int_domain() : &info.int_domain(false);
+        const auto largest = static_cast<std::int32_t>(std::min(bound.largest, 2147483647.0));
+        if (!domain->has_upper_bound() || domain->get_upper_bound() > largest)
+            domain->upper_bound(largest, true);
+    } else if (kernelType && std::strcmp(info.get_type_class_id(), "double") == 0) {
+        Qev::double_domain* domain = info.get_double_domain() ? info.get_double_domain() : &info.double_domain(false);
+        if (!domain->has_upper_bound() || domain->get_upper_bound() > bound.largest)
+            domain->upper_bound(bound.largest, true);
+    }
+    return info;
 }
 
 std::string Format512(const char* format, std::va_list args) noexcept

@@ -39,6 +39,7 @@
 #include "kernel/objects/remembered_cast.h"
 #include "kernel/objects/sdk_utilities.h"
 #include "kernel/patch/counted.h"
+#include "kernel/patch/parameter_bounds.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IBlockCalls.h"
@@ -179,6 +180,15 @@ std::string QuotedValue(ISerialize* value);
 // reason without its own line end.
 std::string ReplacedValueText(const std::string& blockName, const std::string& parameter, const std::string& stored,
                               const std::string& reason, const std::string& used);
+
+// The description with its declared bound (pin_info::bounds) as the upper
+// bound of its int or double domain, unless that domain declares a lower one.
+pin_info WithBoundInDomain(const pin_info& declared);
+
+// "Block %1%: the value %3% of parameter \"%2%\" is not kept (%4%); %5% is
+// used instead\n": a value set that a declared bound replaces.
+std::string BoundedValueText(const std::string& blockName, const std::string& parameter, const std::string& given,
+                             const std::string& reason, const std::string& used);
 
 // The kernel-log entry of one call of a block operation: the first text opens
 // the entry, the later ones of the same call are appended to it. Nothing is
@@ -1134,6 +1144,25 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     const bool initInfoChanges = (current || proposed) && (!current || !proposed || !current->IsEqual(proposed));
     if (initInfoChanges && !(running ? parameter->IsRunTimeInitInfo() : parameter->IsDesignTimeInitInfo()))
         return false;
+    // A "no limit" of a parameter that declares what it becomes is replaced
+    // by it (qev/IParameterBounds.h), and said; a number past the declared
+    // largest is refused, as its domain refuses it.
+    counted<IDatatype> bounded;
+    if (const std::optional<ParameterBound> bound = DeclaredBoundOf(&Signature(), parameter->GetID()))
+        if (const std::optional<double> given = NumberOf(value)) {
+            if (!bound->IsNoLimit(*given) && !(*given <= bound->largest))
+                return false;
+            if (const std::optional<double> kept = ReplacedByBound(*bound, *given)) {
+                bounded.reset(NewDatatypeOfClass(this->GetKernelServices(), value->GetClass(), value->GetInitInfo()));
+                bounded->CopyFrom(value);
+                SetNumber(bounded.get(), *kept);
+                NotifyMessage(MESSAGE_LEVEL_WARNING,
+                              block_detail::BoundedValueText(GetBlockName(), parameter->GetID(), block_detail::QuotedValue(value),
+                                                             BoundReason(*bound, *given), block_detail::QuotedValue(bounded.get()))
+                                  .c_str());
+                value = bounded.get();
+            }
+        }
     // The proposed value must lie in the domain.
     if (IDatatypeDomain* domain = parameter->GetDomain(); domain && !DomainAdmits(*domain, value))
         return false;
@@ -1405,8 +1434,14 @@ bool CBlockImplBase<I>::ApplyBlockLayoutAction(IBlockLayoutActionCommand& comman
 // ---- Declarations from pin descriptions -------------------------------------
 
 template <class I>
-IParameterPinSignature* CBlockImplBase<I>::RegisterParameter(const pin_info& info)
+IParameterPinSignature* CBlockImplBase<I>::RegisterParameter(const pin_info& declared)
 {
+    // A declared bound is also the domain's upper bound, unless the domain
+    // declares a lower one.
+    std::optional<pin_info> bounded;
+    if (declared.get_bound().quantity != BOUNDED_NOTHING)
+        bounded = block_detail::WithBoundInDomain(declared);
+    const pin_info& info = bounded ? *bounded : declared;
     IParameterPinSignature* parameter = Signature().AddParameterEx(
         info.get_id(), info.get_name(), info.get_description(), info.get_type_catalog_id(),
         info.get_type_class_id(), info.get_domain_catalog_id(), info.get_domain_class_id(), info.get_init_info(),
@@ -1420,6 +1455,9 @@ IParameterPinSignature* CBlockImplBase<I>::RegisterParameter(const pin_info& inf
     if (const EOpenedName opened = info.get_opened_name(); opened != OPENED_NOTHING)
         if (auto* names = dynamic_cast<IOpenedNames*>(&Signature()))
             names->SetOpenedName(info.get_id(), opened);
+    if (info.get_bound().quantity != BOUNDED_NOTHING)
+        if (auto* bounds = dynamic_cast<IParameterBounds*>(&Signature()))
+            bounds->SetParameterBound(info.get_id(), info.get_bound());
     for (const change_handler& handler : info.get_change_handlers())
         m_callbacks.get().changeHandlers[parameter].push_back(handler);
     for (const validator& accepts : info.get_validators())

@@ -585,6 +585,28 @@ std::uint32_t CBlockSignatureImpl::GetOpenedNames(const char* parameterID) const
     return parameter ? parameter->GetOpenedNames() : 0u;
 }
 
+void CBlockSignatureImpl::SetParameterBound(const char* parameterID, const ParameterBound& bound)
+{
+    const char* id = TextOrEmpty(parameterID);
+    if (m_parameters->Contains(id))
+        if (auto* parameter = dynamic_cast<CParameterPinSignatureImpl*>(m_parameters->GetItem(id)))
+            parameter->SetBound(bound);
+}
+
+bool CBlockSignatureImpl::GetParameterBound(const char* parameterID, ParameterBound* bound) const
+{
+    const char* id = TextOrEmpty(parameterID);
+    if (!m_parameters->Contains(id))
+        return false;
+    const auto* parameter = dynamic_cast<const CParameterPinSignatureImpl*>(m_parameters->GetItem(id));
+    const ParameterBound* held = parameter ? parameter->GetBound() : nullptr;
+    if (!held)
+        return false;
+    if (bound)
+        *bound = *held;
+    return true;
+}
+
 void CBlockSignatureImpl::SetPatch(IPatchLinkage* patch)
 {
     m_patch = patch;

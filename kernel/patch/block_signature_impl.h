@@ -18,6 +18,7 @@
 #include "kernel/patch/pin_signature_impl.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IOpenedNames.h"
+#include "qev/IParameterBounds.h"
 
 namespace Qev {
 
@@ -54,7 +55,8 @@ enum class StandardParameter : std::uint8_t {
 const char* StandardParameterID(StandardParameter parameter);
 const char* StandardParameterAttribute(StandardParameter parameter);
 
-class CBlockSignatureImpl : public CObjectImpl<IBlockSignatureOperations, IObjectClass>, public IOpenedNames {
+class CBlockSignatureImpl : public CObjectImpl<IBlockSignatureOperations, IObjectClass>, public IOpenedNames,
+                            public IParameterBounds {
 public:
     // Storage from the pools of small kernel objects.
     static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
@@ -132,6 +134,9 @@ public:
     // ---- IOpenedNames: kept by the parameter signature.
     void SetOpenedName(const char* parameterID, std::int32_t kind) override;
     std::uint32_t GetOpenedNames(const char* parameterID) const override;
+    // ---- IParameterBounds: kept by the parameter signature.
+    void SetParameterBound(const char* parameterID, const ParameterBound& bound) override;
+    bool GetParameterBound(const char* parameterID, ParameterBound* bound) const override;
     // The sync pins are made when first asked for and then kept.
     ISyncInPinSignature* GetSyncInSignature() override { return SyncPin(m_syncIn); }
     const ISyncInPinSignature* GetSyncInSignature() const override { return SyncPin(m_syncIn); }

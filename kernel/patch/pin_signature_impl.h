@@ -23,6 +23,7 @@
 #include "kernel/patch/block_pins.h"
 #include "kernel/patch/counted.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IParameterBounds.h"
 #include "qev/IPinSignatures.h"
 
 namespace Qev {
@@ -331,6 +332,17 @@ public:
         m_openedNames.store(static_cast<std::uint8_t>(mask), std::memory_order_relaxed);
     }
     std::uint32_t GetOpenedNames() const { return m_openedNames.load(std::memory_order_relaxed); }
+    // What the parameter's number sizes (qev/IParameterBounds.h): set where
+    // the block declares the parameter, before any other thread sees it.
+    void SetBound(const ParameterBound& bound)
+    {
+        if (bound.quantity == BOUNDED_NOTHING)
+            m_bound.reset();
+        else
+            m_bound = std::make_unique<ParameterBound>(bound);
+    }
+    // Null when none is declared.
+    const ParameterBound* GetBound() const { return m_bound.get(); }
 
     // Replaces the datatype by a new one of the signature's class, initialised
     // with the init info.
@@ -367,6 +379,7 @@ private:
     std::atomic<std::uint8_t> m_flags{kEnabled | kDesignTime | kRunTime | kDesignTimeInitInfo};
     std::atomic<std::uint8_t> m_openedNames{0};
     std::int32_t m_removeDuplicatesMode = 0;
+    std::unique_ptr<const ParameterBound> m_bound;
     counted<IDatatypeDomain> m_domain;
 };
 

@@ -198,7 +198,7 @@ void CSpaceAddLabelledSet<T>::InitSignature()
         .description("Specifies the number of input labelled sets (besides the input 3d space) that the block must "
                      "manage")
         .run_time(false);
-    inputs.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
+    inputs.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     RegisterIntParameter(inputs, 1);
     RegisterIntParameter(ComboParameterInfo(kPointMode, "PointRepresentation",
                                             "Specifies the representation of 3D point. It can be represented by a "

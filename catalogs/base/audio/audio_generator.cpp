@@ -59,7 +59,7 @@ void CGeneratorBufferAudio::InitSignature()
         .design_time(true)
         .run_time(true)
         .int_domain(true)
-        .upper_bound(limits::kMaxSamplingRate, true);
+        .upper_bound(limits::kMaxSamplingRate, true).bounds(BOUNDED_MEMORY, limits::kMaxSamplingRate);
     RegisterIntParameter(customRate, kDefaultCustomRate);
     pin_info length("typesample");
     length.name("Audio buffer duration")

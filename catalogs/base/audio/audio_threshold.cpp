@@ -118,7 +118,7 @@ void CAudioThresholdMulti::InitSignature()
                      "buffer, starting at the sample position where the threshold has been crossed.")
         .design_time(true)
         .run_time(false);
-    length.int_domain(true).greater_than(0).upper_bound(limits::kMaxWindowLength, true);
+    length.int_domain(true).greater_than(0).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     RegisterIntParameter(length, kDefaultLength);
     RegisterBoolParameter(pin_info("normalize_sample")
                               .name("Normalize output signal")

@@ -55,7 +55,7 @@ void CDrawGraphicObjectImpl::InitSignature()
                        .inplace_id(kImage));
     pin_info count(kInputCount);
     count.name(IDS_DRAW_INPUTS).description(IDS_DRAW_INPUTS_DESCRIPTION).run_time(false);
-    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     m_inputs = kDefaultInputs;
     pin_info quality(kQuality);

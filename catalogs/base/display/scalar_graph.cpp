@@ -57,7 +57,7 @@ void CDrawGraphImpl::InitSignature()
                                                 kDefaultDuration);
     pin_info count(kInputCount);
     count.name("Numer of input").description("Numbero of input").run_time(false);
-    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     m_inputs = kDefaultInputs;
     m_min = RegisterDoubleParameter(pin_info(kMin).name("Min").description("Min value"), kDefaultMin);

@@ -15,6 +15,7 @@
 #include "catalogs/base_audio/processing/clock_frames.h"
 #include "qev/IAudioClock.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -262,6 +263,7 @@ void CAiffReader::DeclareModePins()
         mode.combo({"From audio clock input", "User specified"}, true, true);
         m_bufferSizeMode = RegisterIntParameter(mode, m_defaultBufferSizeMode);
         pin_info size(kBufferSize);
+    size.bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples);
         size.name("Buffer size").description("Specifies the size, in samples, of the output buffer").run_time(false);
         size.int_domain(true).lower_bound(1, true);
         m_bufferSize = RegisterIntParameter(size, kDefaultBufferSize);

@@ -67,7 +67,7 @@ void CComposePCMChannels::InitSignature()
     count.name("Number of inputs")
         .description("Number of input audio streams. Each stream may be composed of many channels")
         .run_time(false);
-    count.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_count = RegisterIntParameter(count, m_inputs);
 }
 

@@ -128,7 +128,7 @@ void CAudioThreshold::InitSignature()
     m_offset = RegisterIntParameter(offset, kDefaultOffset);
     pin_info length(kLength);
     length.name(IDS_THRESHOLD_LENGTH).description(IDS_THRESHOLD_LENGTH_DESCRIPTION).run_time(false);
-    length.int_domain(true).lower_bound(0, false).upper_bound(limits::kMaxWindowLength, true);
+    length.int_domain(true).lower_bound(0, false).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     m_length = RegisterIntParameter(length, kDefaultLength);
     m_normalize = RegisterBoolParameter(
         pin_info(kNormalize).name(IDS_THRESHOLD_NORMALIZE).description(IDS_THRESHOLD_NORMALIZE_DESCRIPTION),

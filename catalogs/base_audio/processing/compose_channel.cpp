@@ -59,7 +59,7 @@ void CComposeChannel::InitSignature()
                          "generic_datatype");
     pin_info count(kCount);
     count.name("Number of streams").description("Number of input streams").run_time(false);
-    count.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_count = RegisterIntParameter(count, kDefaultInputs);
 }
 

@@ -82,11 +82,11 @@ void CDoubleToMatrix::InitSignature()
     m_mode = RegisterIntParameter(mode, kByRow);
     pin_info rows("Rows");
     rows.name("rows").description("Specifies the output matrix number of row.").run_time(false);
-    rows.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true);
+    rows.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     m_rows = RegisterIntParameter(rows, 1);
     pin_info columns("Columns");
     columns.name("columns").description("Specifies the output matrix number of column.").run_time(false);
-    columns.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true);
+    columns.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     m_columns = RegisterIntParameter(columns, 1);
 }
 

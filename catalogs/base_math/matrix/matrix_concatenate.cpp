@@ -84,7 +84,7 @@ void CMatrixConcatenate::InitSignature()
         .run_time(false)
         .int_domain(true)
         .lower_bound(1, true)
-        .upper_bound(limits::kMaxDeclaredPins, true);
+        .upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_count = RegisterIntParameter(count, m_declaredCount);
     RegisterOrder(kByRow, 0);
     for (const char* id : {"num_inputs", "mode", "type"})

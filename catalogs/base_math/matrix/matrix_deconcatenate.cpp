@@ -80,7 +80,7 @@ void CMatrixDeconcatenate::InitSignature()
         .run_time(false)
         .int_domain(true)
         .lower_bound(1, true)
-        .upper_bound(limits::kMaxDeclaredPins, true);
+        .upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_count = RegisterIntParameter(count, 1);
     m_declaredCount = 1;
     RegisterSizeParameter(1);

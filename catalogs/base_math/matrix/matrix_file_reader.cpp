@@ -1,6 +1,7 @@
 #include "catalogs/base_math/matrix/matrix_file_reader.h"
 
 #include <functional>
+#include <type_traits>
 
 #include "catalogs/base_math/math_messages.h"
 #include "kernel/objects/sdk_utilities.h"
@@ -188,10 +189,18 @@ bool CMatrixFromFileImpl<M, I>::OnExecute()
                     name.c_str());
         return true;
     }
-    // The matrix's own parser changes no item unless the whole text converts.
-    if (m_output->UnserializeFromText(parsed.text.c_str()))
+    // The matrix's own parser changes no item unless the whole text converts;
+    // a file it refuses is said once, with the item that it refuses.
+    if (m_output->UnserializeFromText(parsed.text.c_str())) {
         Stamp(m_output);
-    return true;
+        return true;
+    }
+    m_reloadPending = true;
+    ReportParseFailure("ReadMatrixFromFile: the matrix of file " + name + " is not kept: " +
+                           math::FirstRefusedItem(parsed.text, std::is_same_v<M, IIntMatrix>) +
+                           "; the matrix keeps its earlier values\n",
+                       bytes);
+    return false;
 }
 
 template class CMatrixFromFileImpl<IDoubleMatrix, IDoubleMatrixInitInfo>;

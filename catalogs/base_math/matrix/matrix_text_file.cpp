@@ -1,5 +1,6 @@
 #include "catalogs/base_math/matrix/matrix_text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include "common/files/file_descriptor.h"
 #include "common/files/files.h"
 #include "common/files/text_signatures.h"
+#include "kernel/datatypes/number_texts.h"
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev::math {
@@ -102,6 +104,34 @@ std::int32_t SizeNumber(std::string_view text, std::string_view line)
 }
 
 }  // namespace
+
+std::string FirstRefusedItem(std::string_view text, bool integers)
+{
+    std::size_t at = 0;
+    std::string_view line;
+    std::int32_t row = 0;
+    while (NextLine(text, at, line)) {
+        ++row;
+        std::int32_t column = 0;
+        std::size_t from = 0;
+        while (from < line.size()) {
+            const std::size_t end = std::min(line.find_first_of(" \t", from), line.size());
+            const std::string_view item = line.substr(from, end - from);
+            from = end + 1;
+            if (item.empty())
+                continue;
+            ++column;
+            double real = 0;
+            std::int32_t whole = 0;
+            if (integers ? datatypes::ParseInt32(item, whole) : datatypes::ParseDouble(item, real))
+                continue;
+            return "the item \"" + std::string(item) + "\" of row " + std::to_string(row) + ", column " +
+                   std::to_string(column) + " is " +
+                   (integers ? "no integer from -2147483648 to 2147483647" : "no double (past its range, or no number)");
+        }
+    }
+    return {};
+}
 
 ParsedMatrixFile ParseMatrixFile(std::string_view bytes)
 {

@@ -34,6 +34,11 @@ struct ParsedMatrixFile {
 // are no integers (CStdExceptionImpl with the bad-cast text).
 ParsedMatrixFile ParseMatrixFile(std::string_view bytes);
 
+// Why the matrix's own parser refuses the rows' text: the first item that is
+// no number of the matrix's kind (an int matrix's or a double's), with its
+// row and column; empty when every item is one.
+std::string FirstRefusedItem(std::string_view text, bool integers);
+
 // The file's text with LF line ends: the size line, then the matrix's text.
 std::string MatrixFileText(std::int32_t rows, std::int32_t columns, std::string_view matrixText);
 

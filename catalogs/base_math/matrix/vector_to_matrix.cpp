@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sdk/block_limits.h"
+
 using namespace Qev;
 using namespace Qev::math;
 
@@ -9,7 +11,7 @@ CVectorToMatrix::CVectorToMatrix(const OBJECT_CREATIONCTX* context) : CMatrixBlo
 
 void CVectorToMatrix::InitSignature()
 {
-    m_length = RegisterIntParameter(pin_info("length")
+    m_length = RegisterIntParameter(pin_info("length").bounds(BOUNDED_MEMORY, limits::kMaxWindowLength)
                                         .name("length")
                                         .description("Number of vectors needed to build a full matrix")
                                         .run_time(false),

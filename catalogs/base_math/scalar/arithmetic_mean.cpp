@@ -5,6 +5,7 @@
 
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/IOperators.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -29,6 +30,7 @@ void CArithmeticMean::InitSignature()
         .combo({"SlidingWindow", "InfiniteWindow"}, true, true);
     RegisterIntParameter(mode, kSlidingWindow);
     pin_info length("buffer_lenght");
+    length.bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     length.name("BufferLenght")
         .description("Maximum lenght of buffer. It's used only if BufferMode is SlidingWindow.")
         .design_time(true)

@@ -26,7 +26,7 @@ void CFIRFilter::InitSignature()
     cutOff("FIRCutOff2Frequency", "Cut off frequency 2", "This is the second Cut off frequency", kDefaultCutOff2);
     pin_info taps("FIRNumbersOfTaps");
     taps.name("Numbers of taps").description("This is the Number of taps").design_time(true).run_time(true);
-    taps.int_domain(true).lower_bound(kMinimumTaps, true).upper_bound(limits::kMaxWindowLength, true);
+    taps.int_domain(true).lower_bound(kMinimumTaps, true).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     RegisterIntParameter(taps, kDefaultTaps);
     pin_info window("FIRWindowType");
     window.name("Smoothing window type").description("This is the Type of windows").design_time(true).run_time(false);

@@ -41,7 +41,7 @@ void CMultipleRescale::InitSignature()
     RegisterKernelOutput(pin_info("output").name("Output").description("Output rescaled value."), "double");
     pin_info intervals("interval_number");
     intervals.name("IntervalNumber").description("Number of intervals.").design_time(true).run_time(false);
-    intervals.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true);
+    intervals.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_intervals = RegisterIntParameter(intervals, kDefaultIntervals);
     SetIntervalNumber(kDefaultIntervals);
 }

@@ -52,7 +52,7 @@ void CVectorDecomposer::InitSignature()
     m_type = RegisterIntParameter(type, 0);
     pin_info number("number_of_output_scalars");
     number.name("number_of_output_scalars").description("Number of scalar outputs.").design_time(true).run_time(false);
-    number.int_domain(true).lower_bound(kMinimumOutputs, true).upper_bound(limits::kMaxDeclaredPins, true);
+    number.int_domain(true).lower_bound(kMinimumOutputs, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_number = RegisterIntParameter(number, kMinimumOutputs);
     m_count = kMinimumOutputs;
     for (std::int32_t i = 0; i < m_count; ++i)

@@ -37,7 +37,7 @@ void CCudaDeviceToHost::InitSignature()
                                             cuda::kDefaultPipelinedMode);
     pin_info length(cuda::kPipelineLengthID);
     length.name("PipelineLength").run_time(false);
-    length.int_domain(true).upper_bound(limits::kMaxPipelineStages, true);
+    length.int_domain(true).upper_bound(limits::kMaxPipelineStages, true).bounds(BOUNDED_QUEUE, limits::kMaxPipelineStages);
     m_pipelineLength = RegisterIntParameter(length, cuda::kDefaultPipelineLength);
 }
 

@@ -61,7 +61,7 @@ void CCudaHostToDevice::InitSignature()
                                             cuda::kDefaultPipelinedMode);
     pin_info length(cuda::kPipelineLengthID);
     length.name("PipelineLength").run_time(true);
-    length.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxPipelineStages, true);
+    length.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxPipelineStages, true).bounds(BOUNDED_QUEUE, limits::kMaxPipelineStages);
     m_pipelineLength = RegisterIntParameter(length, cuda::kDefaultPipelineLength);
 }
 

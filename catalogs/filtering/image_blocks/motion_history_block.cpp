@@ -7,6 +7,7 @@
 #include "common/primitives/vision.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 #include "sdk/typed_access.h"
 
 namespace Qev {
@@ -60,7 +61,7 @@ void CMHI::InitSignature()
         pin_info(kDuration).name(filtering::IDS_DURATION).description(filtering::IDS_DURATION), "time",
         kDefaultDuration);
     m_frameHistory = RegisterIntParameter(
-        pin_info(kFrameHistory)
+        pin_info(kFrameHistory).bounds(BOUNDED_HISTORY, limits::kMaxQueuedBuffers)
             .name("Frame to keep")
             .description("Frame to keep in the motion history. Valid only for NO realtime mode"),
         kDefaultFrameHistory);

@@ -7,6 +7,7 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IImageInitInfo.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -98,12 +99,12 @@ void CBackgroundSubtraction_Korvale::InitSignature()
                          "not been computed. Kernel width should be computed using many consecutive frames from the "
                          "background."),
         kDefaultComputeKernelWidth);
-    pin_info window = pin_info(kWindow).name("Background model window").description(
+    pin_info window = pin_info(kWindow).bounds(BOUNDED_HISTORY, limits::kMaxQueuedBuffers).name("Background model window").description(
         "Specifies the number of past samples that are used when selecting the actual samples composing the "
         "background model.");
     window.int_domain(true).lower_bound(1, true);
     m_window = RegisterIntParameter(window, kDefaultWindow);
-    pin_info samples = pin_info(kSamples).name("Background model samples").description(
+    pin_info samples = pin_info(kSamples).bounds(BOUNDED_HISTORY, limits::kMaxQueuedBuffers).name("Background model samples").description(
         "Specifies the number samples that make up the background model.");
     samples.int_domain(true).lower_bound(1, true);
     m_samples = RegisterIntParameter(samples, kDefaultSamples);

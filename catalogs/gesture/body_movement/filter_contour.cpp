@@ -38,7 +38,7 @@ void CFilterContour::InitSignature()
     window.name("WindowLenght").description("Size of filter window.").design_time(true).run_time(true);
     // The Gaussian window holds a weight a point: no longer than a buffer of
     // the shared limits.
-    window.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxBufferSamples, true);
+    window.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxBufferSamples, true).bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples);
     m_windowLength = RegisterIntParameter(window, kDefaultWindowLength);
     pin_info sigma(kSigma);
     sigma.name("SigmaValue").description("Value used as sigma in gaussian filter.").design_time(true).run_time(true);

@@ -78,7 +78,7 @@ void CGestureSegmenter::InitSignature()
     order.name("Filter Order")
         .description("The order of the Savitzky-Golay filter, can assume positive odd vales only")
         .run_time(false);
-    order.int_domain(true).lower_bound(kSmallestFilterOrder, true).upper_bound(limits::kMaxFilterOrder, true);
+    order.int_domain(true).lower_bound(kSmallestFilterOrder, true).upper_bound(limits::kMaxFilterOrder, true).bounds(BOUNDED_COUNT, limits::kMaxFilterOrder);
     m_filterOrder = RegisterIntParameter(order, kDefaultFilterOrder);
     m_list.DeclareListParameters();
     m_list.ApplyLabelPreset();

@@ -70,7 +70,7 @@ void PeriodicityIndex::AddMethodParameter(std::int32_t method)
     } else if (method == kMBest) {
         pin_info m(kM);
         m.name("m").description("The number of best periods to be extracted.").design_time(true).run_time(false);
-        m.int_domain(true).upper_bound(limits::kMaxWindowLength, true);
+        m.int_domain(true).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
         m_m = RegisterIntParameter(m, kDefaultM);
     }
 }

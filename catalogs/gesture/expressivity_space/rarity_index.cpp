@@ -81,7 +81,7 @@ void CRarityIndex::InitSignature()
                      "output.")
         .design_time(true)
         .run_time(false);
-    count.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     count.int_domain(true).lower_bound(1, true).upper_bound(kLargestCount, true);
     RegisterIntParameter(count, kDefaultCount);
     pin_info type(kType);
@@ -98,7 +98,7 @@ void CRarityIndex::InitSignature()
                      "computing contrast).")
         .design_time(true)
         .run_time(false);
-    memory.int_domain(true).upper_bound(limits::kMaxWindowLength, true);
+    memory.int_domain(true).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     m_memory = RegisterIntParameter(memory,
                                     kDefaultMemory);
     counted<IMatrixInitInfo> shape = NewInitInfo<IMatrixInitInfo>("kernel", "double-matrix");

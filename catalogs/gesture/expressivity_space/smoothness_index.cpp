@@ -71,7 +71,7 @@ void CSmoothnessIndex::InitSignature()
         .description("Length of the internal buffer to compute curvature and velocity standard deviation.")
         .design_time(true)
         .run_time(false);
-    length.int_domain(true).upper_bound(limits::kMaxWindowLength, true);
+    length.int_domain(true).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     RegisterIntParameter(length, kDefaultStdLength);
     RegisterDoubleParameter(pin_info(kVelocityThreshold)
                                 .name("Velocity threshold")
@@ -99,7 +99,7 @@ void CSmoothnessIndex::InitSignature()
         .description("The order of the Savitzky-Golay filter, can assume only positive odd vales.")
         .design_time(true)
         .run_time(false);
-    order.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxFilterOrder, true);
+    order.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxFilterOrder, true).bounds(BOUNDED_COUNT, limits::kMaxFilterOrder);
     RegisterIntParameter(order, kDefaultFilterOrder);
     pin_info output(kOutputType);
     output.name("Output type")

@@ -36,11 +36,11 @@ void CKinematicFeaturesBlock::RegisterTimingParameters()
     order.name("Filter Order")
         .description("The order of the Savitzky-Golay filter, can assume positive odd vales only ")
         .run_time(false);
-    order.int_domain(true).lower_bound(kMinimumFilterSize, true).upper_bound(limits::kMaxFilterOrder, true);
+    order.int_domain(true).lower_bound(kMinimumFilterSize, true).upper_bound(limits::kMaxFilterOrder, true).bounds(BOUNDED_COUNT, limits::kMaxFilterOrder);
     RegisterIntParameter(order, kDefaultFilterOrder);
     pin_info length(kFilterLength);
     length.name(m_shape.lengthName).description(m_shape.lengthDescription).run_time(false);
-    length.int_domain(true).lower_bound(kMinimumFilterSize, true).upper_bound(limits::kMaxWindowLength, true);
+    length.int_domain(true).lower_bound(kMinimumFilterSize, true).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     RegisterIntParameter(length, kDefaultFilterLength);
     pin_info threshold(kMovementThreshold);
     threshold.name("Movement Threshold")

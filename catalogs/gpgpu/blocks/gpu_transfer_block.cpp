@@ -39,7 +39,7 @@ void CGpuTransferBlock::RegisterPipelineParameters()
         RegisterBoolParameter(pin_info(kPipelinedModeID).name("PipelinedMode").run_time(false), kDefaultPipelinedMode);
     pin_info length(kPipelineLengthID);
     length.name("PipelineLength").run_time(false);
-    length.int_domain(true).upper_bound(limits::kMaxPipelineStages, true);
+    length.int_domain(true).upper_bound(limits::kMaxPipelineStages, true).bounds(BOUNDED_QUEUE, limits::kMaxPipelineStages);
     m_pipelineLength = RegisterIntParameter(length, kDefaultPipelineLength);
 }
 

@@ -93,7 +93,7 @@ void CExtractColorBlobs::InitSignature()
     m_searchType = RegisterIntParameter(searchType, kHueSaturation);
     pin_info blobs(kNumBlobsID);
     blobs.name("Number of blobs").description("Number of colored blobs to be searched").run_time(false);
-    blobs.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true);
+    blobs.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_numBlobs = RegisterIntParameter(blobs, kDefaultBlobs);
     m_colors.clear();
     m_hueThresholds.clear();

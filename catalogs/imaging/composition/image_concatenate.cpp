@@ -43,7 +43,7 @@ void CImageConcatenate::InitSignature()
     count.name("Number of inputs")
         .description("Specifies the number of input images that the block will accept")
         .run_time(false);
-    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     m_inputs = m_inputCount->GetValue();
     pin_info mode(kModeID);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/objects/sdk_utilities.h"
+#include "sdk/block_limits.h"
 
 using namespace Qev;
 
@@ -142,7 +143,7 @@ CVideoGram::~CVideoGram() = default;
 
 void CVideoGram::InitSignature()
 {
-    m_length = RegisterIntParameter(pin_info(kLengthID)
+    m_length = RegisterIntParameter(pin_info(kLengthID).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength)
                                         .name("length")
                                         .description("Number of frames needed to build a full motiongram")
                                         .run_time(false),

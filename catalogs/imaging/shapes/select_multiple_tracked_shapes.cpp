@@ -70,7 +70,7 @@ void CSelectMultipleTrackedShapes<T>::InitSignature()
     RegisterIntParameter(criterion, kArea);
     pin_info slots(kSlotsID);
     slots.name("Num shapes").description("Specifies the maximum number of shapes to be selected.").run_time(false);
-    slots.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
+    slots.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     RegisterIntParameter(slots, kDefaultSlots);
     pin_info autoreset(kAutoresetID);
     autoreset.name("Autoreset").description("Specifies the autoreset").run_time(false);

@@ -102,7 +102,7 @@ void CKohonenMap::InitSignature()
                      "pattern (row matrix) with the specified length.");
     patternLength.int_domain(true)
         .lower_bound(defaults::kMinPatternLength, true)
-        .upper_bound(limits::kMaxPatternLength, true);
+        .upper_bound(limits::kMaxPatternLength, true).bounds(BOUNDED_MEMORY, limits::kMaxPatternLength);
     RegisterIntParameter(patternLength, defaults::kPatternLength);
     RegisterIntParameter(pin_info(kStatusID)
                              .name("Status")
@@ -137,7 +137,7 @@ void CKohonenMap::InitSignature()
     // resizes the matrix on the engine's thread).
     pin_info classes(kClassesID);
     classes.name("Number of classes").description("The number of classes used to classify the input pattern.");
-    classes.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxDeclaredPins, true);
+    classes.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     RegisterIntParameter(classes, defaults::kClasses);
     RegisterParameter(DoubleMatrixParameter(
                           kClassMatrixID, "Class Matrix",

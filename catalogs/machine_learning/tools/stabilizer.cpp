@@ -36,7 +36,7 @@ void CStabilizer::InitSignature()
         pin_info(kMaxFrequencyValueOutput).name("MaxFreqVal").description("Value having maximum frequency"), "double");
     pin_info n(kNValuesID);
     n.name(IDS_STABILIZER_NVALUES).description(IDS_STABILIZER_NVALUES_DESCRIPTION);
-    n.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true);
+    n.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     RegisterIntParameter(n, defaults::kNValues);
     pin_info threshold(kThresholdID);
     threshold.name(IDS_STABILIZER_THRESHOLD).description(IDS_STABILIZER_THRESHOLD_DESCRIPTION);

@@ -92,7 +92,7 @@ void CSubSampler::InitSignature()
     RegisterResetTrigger();
     pin_info samples(kSamplesID);
     samples.name("Number Of Samples").description("The number of samples tha will be produced");
-    samples.int_domain(true).upper_bound(limits::kMaxWindowLength, true);
+    samples.int_domain(true).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     RegisterIntParameter(samples, defaults::kNumberOfSamples);
     RegisterGenerateTrigger(true);
     RegisterResetOnGeneration(

@@ -61,7 +61,11 @@ struct State {
     bool manual = false;
     std::int32_t nextReadCount = -1;  // -1: a full buffer
     std::int32_t nextReadError = 0;
+    // The calls heard since the tests last took them: the first kMostCalls
+    // (what a test reads is the sequence of a start, a stop or a change),
+    // the later ones only counted, so that a long run keeps no more.
     std::vector<std::string> calls;
+    std::int64_t callsNotKept = 0;
     std::map<std::uintptr_t, std::unique_ptr<Task>> tasks;
     std::uintptr_t lastHandle = 0;
     std::vector<std::thread> finished;  // threads of tasks cleared from their own callbacks
@@ -152,7 +156,15 @@ void Run(TaskHandle handle, Task* task)
     }
 }
 
-void Heard(State& s, const char* call) { s.calls.emplace_back(call); }
+constexpr std::size_t kMostCalls = 256;
+
+void Heard(State& s, const char* call)
+{
+    if (s.calls.size() < kMostCalls)
+        s.calls.emplace_back(call);
+    else
+        ++s.callsNotKept;
+}
 
 // The task that runs (the last started), or null.
 Task* RunningTask(State& s)
@@ -422,15 +434,18 @@ QEV_EXPORT bool QevNidaqSim_EndTask(std::int32_t status, const char* text)
     return s.changed.wait_for(lock, std::chrono::seconds(20), [&] { return running->doneCalls > before; });
 }
 
-// The calls heard so far, each followed by ';' (at most size - 1 characters);
-// they are forgotten.
+// The calls heard so far, each followed by ';' (at most size - 1 characters),
+// and "(N more);" for those past the first kMostCalls; they are forgotten.
 QEV_EXPORT void QevNidaqSim_TakeCalls(char* text, std::uint32_t size)
 {
     std::lock_guard<std::mutex> guard(S().lock);
     std::string joined;
     for (const std::string& call : S().calls)
         joined += call + ";";
+    if (S().callsNotKept > 0)
+        joined += "(" + std::to_string(S().callsNotKept) + " more);";
     S().calls.clear();
+    S().callsNotKept = 0;
     if (text && size > 0)
         std::snprintf(text, size, "%s", joined.c_str());
 }

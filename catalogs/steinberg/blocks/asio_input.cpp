@@ -8,6 +8,7 @@
 #include "qev/IClock.h"
 #include "qev/IKernelServices.h"
 #include "sdk/block_limits.h"
+#include "sdk/dropped_frames.h"
 
 namespace Qev::steinberg {
 
@@ -46,7 +47,7 @@ void CASIOInputImpl::InitSignature()
     m_device = RegisterStringParameter(pin_info(kDevice).opens(OPENED_DEVICE).name(kDeviceName).description(kDeviceDescription), "");
     pin_info rate(kSampleRate);
     rate.name(kSampleRateName).description(kSampleRateDescription);
-    rate.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxSamplingRate, true);
+    rate.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxSamplingRate, true).bounds(BOUNDED_MEMORY, limits::kMaxSamplingRate);
     m_sampleRate = RegisterIntParameter(rate, kDefaultInputSampleRate);
     pin_info mode(kBufferSizeMode);
     mode.name("BufferSizeMode")
@@ -62,12 +63,12 @@ void CASIOInputImpl::InitSignature()
                      "operations the device should not need to store buffers, as the block should be activated "
                      "once for each incoming buffer. However, under load conditions, the block might be activated "
                      "at a slower rate, thus, the device can store some buffers waiting for their later "
-                     "processing. Use 0 to specify an unbuounded queue of buffers, any positive number to specify "
+                     "processing. Use 0 to specify the default bound of 64 buffers, any positive number to specify "
                      "a bound for the queue.")
         .run_time(true)
+        .bounds(BOUNDED_QUEUE, limits::kMaxQueuedBuffers, kNoLimitQueueSize)
         .int_domain(true)
-        .lower_bound(0, true)
-        .upper_bound(limits::kMaxQueuedBuffers, true);
+        .lower_bound(0, true);
     m_maxDequeSize = RegisterIntParameter(queue, kDefaultMaxDequeSize);
     pin_info type(kOutputType);
     type.name("Output type")
@@ -198,6 +199,10 @@ bool CASIOInputImpl::OnExecute()
 {
     if (!m_asio || !m_output)
         return true;
+    std::int64_t total = 0;
+    if (const std::int64_t dropped = m_asio->DroppedInputBuffers(&total))
+        NotifyWarning("%s",
+                      DroppedFramesText("ASIO input", "buffers", dropped, total, m_asio->InputQueueBound()).c_str());
     try {
         const bool read = m_pcm ? m_asio->ReadPCM(m_pcm) : m_asio->ReadAudio(m_audio);
         if (!read)

@@ -7,8 +7,11 @@
 //
 // Parameters: device (string, empty), sample_rate (int, 44100),
 //             buffersizemode (int 0 Min, 1 Max, 2 Preferred, 3 Auto; 2),
-//             max_deque_size (int >= 0, 0 unbounded; changeable while
-//             running), type_of_output (int 0 audio, 1 PCM; 0),
+//             max_deque_size (int >= 0, 64: the most buffers queued for
+//             the block, the oldest dropped past it and the drops said
+//             once a second; 0, once "no limit", is taken as 64; at most
+//             limits::kMaxQueuedBuffers; changeable while running),
+//             type_of_output (int 0 audio, 1 PCM; 0),
 //             pcm_type (int 0 .. 10, 3; only with the PCM output)
 // Outputs:    audio_stream (base audio_buffer) or output_pcm_buffer (base
 //             pcm_audio_buffer), by type_of_output
@@ -28,7 +31,7 @@ namespace Qev::steinberg {
 inline constexpr const char* kInputClassID = "asio_input";
 inline constexpr std::int32_t kDefaultInputSampleRate = 44100;
 inline constexpr std::int32_t kDefaultBufferSizeMode = kBufferSizePreferred;
-inline constexpr std::int32_t kDefaultMaxDequeSize = 0;
+inline constexpr std::int32_t kDefaultMaxDequeSize = kNoLimitQueueSize;
 inline constexpr std::int32_t kDefaultPinType = 0;
 inline constexpr std::int32_t kDefaultPCMType = 3;
 

@@ -5,6 +5,7 @@
 #include "qev/IAudioBufferInitInfo.h"
 #include "qev/IKernelServices.h"
 #include "sdk/block_limits.h"
+#include "sdk/dropped_frames.h"
 
 namespace Qev::steinberg {
 
@@ -23,11 +24,11 @@ constexpr const char* kPreferredSize = "The ASIO preferred buffer size is %d sam
 constexpr const char* kPCMUnsupported =
     "The PCM format of input datatype is not supported by ASIO output channels.\r\n";
 
-pin_info QueueBound(const char* id, const char* name, const char* description)
+pin_info QueueBound(const char* id, const char* name, const char* description, std::int32_t unlimited)
 {
     pin_info info(id);
-    info.name(name).description(description).run_time(true).int_domain(true).lower_bound(0, true).upper_bound(
-        limits::kMaxQueuedBuffers, true);
+    info.name(name).description(description).run_time(true).int_domain(true).lower_bound(0, true);
+    info.bounds(BOUNDED_QUEUE, limits::kMaxQueuedBuffers, unlimited);
     return info;
 }
 
@@ -47,11 +48,11 @@ void CASIOOutputImpl::InitSignature()
     m_device = RegisterStringParameter(pin_info(kDevice).opens(OPENED_DEVICE).name(kDeviceName).description(kDeviceDescription), "");
     m_minEnqueue = RegisterIntParameter(
         QueueBound(kMinEnqueueSize, "MinQueueSize",
-                   "Specifies the minimum number of buffers that are stored by the device."),
+                   "Specifies the minimum number of buffers that are stored by the device.", 0),
         kDefaultMinEnqueueSize);
     m_maxEnqueue = RegisterIntParameter(
         QueueBound(kMaxEnqueueSize, "MaxQueueSize",
-                   "Specifies the maximum number of buffers that are stored by the device."),
+                   "Specifies the maximum number of buffers that are stored by the device.", kNoLimitQueueSize),
         kDefaultMaxEnqueueSize);
     pin_info type(kInputType);
     type.name("Input type")
@@ -163,6 +164,11 @@ bool CASIOOutputImpl::OnExecute()
     } catch (const IException& e) {
         NotifyError(kWriteFailed, e.GetDescription());
     }
+    std::int64_t total = 0;
+    if (const std::int64_t dropped = m_asio->DroppedOutputBuffers(&total))
+        NotifyWarning("%s", DroppedFramesText("ASIO output", "buffers", dropped, total, m_asio->OutputQueueBound(),
+                                              kPatchGivesMore)
+                                .c_str());
     return true;
 }
 

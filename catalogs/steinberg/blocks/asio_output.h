@@ -3,9 +3,13 @@
 // input on the output channels of an ASIO device ("asio_device" of this
 // catalog). Activated by its input.
 //
-// Parameters: device (string, empty), min_enque_size and max_enque_size
-//             (int >= 0, 0; changeable while running), type_of_input (int
-//             0 audio, 1 PCM; 0)
+// Parameters: device (string, empty), min_enque_size (int >= 0, 0: the
+//             buffers queued before the output starts) and max_enque_size
+//             (int >= 0, 64: the most buffers queued, the oldest dropped
+//             past it and the drops said once a second; 0, once "no
+//             limit", is taken as 64), both bounded by
+//             limits::kMaxQueuedBuffers and changeable while running;
+//             type_of_input (int 0 audio, 1 PCM; 0)
 // Inputs:     audio_stream (base audio_buffer, required) or
 //             input_pcm_buffer (base pcm_audio_buffer), by type_of_input
 //
@@ -23,7 +27,7 @@ namespace Qev::steinberg {
 
 inline constexpr const char* kOutputClassID = "asio_output";
 inline constexpr std::int32_t kDefaultMinEnqueueSize = 0;
-inline constexpr std::int32_t kDefaultMaxEnqueueSize = 0;
+inline constexpr std::int32_t kDefaultMaxEnqueueSize = kNoLimitQueueSize;
 
 class CASIOOutputImpl final : public CCatalogBlock {
 public:

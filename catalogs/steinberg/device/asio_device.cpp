@@ -14,6 +14,7 @@
 #include "common/threads/waits.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
+#include "sdk/block_limits.h"
 #include "sdk/typed_access.h"
 
 namespace Qev::steinberg {
@@ -335,7 +336,8 @@ void CDeviceMgrThread::BufferSwitch(std::int32_t d, std::int64_t systemTimeNs)
     const std::int64_t now = systemTimeNs / 100;
     std::lock_guard lock(m_queueLock);
     std::int64_t stream = Minus(now, m_timeBase);
-    const std::int32_t m = m_device->m_minEnqueue;
+    // Prebuffering waits for no more buffers than the queue holds.
+    const std::int32_t m = std::min(m_device->m_minEnqueue, m_device->OutputQueueBound());
     for (std::int32_t c = 0; c < m_outputs; ++c) {
         ChannelQueue& queue = *m_queues[static_cast<std::size_t>(c)];
         auto& ready = queue.Ready();
@@ -371,7 +373,8 @@ void CDeviceMgrThread::BufferSwitch(std::int32_t d, std::int64_t systemTimeNs)
         }
     }
     if (IBlockActivationRequest* request = m_device->m_activationRequest) {
-        const std::int32_t q = m_device->m_maxInputQueue;
+        const std::int32_t q = m_device->InputQueueBound();
+        std::int64_t dropped = 0;
         for (std::int32_t l = 0; l < m_inputs; ++l) {
             const auto c = static_cast<std::size_t>(m_outputs + l);
             ChannelQueue& queue = *m_queues[c];
@@ -380,11 +383,15 @@ void CDeviceMgrThread::BufferSwitch(std::int32_t d, std::int64_t systemTimeNs)
                 std::memcpy(buffer.bytes, m_buffers[c].halves[d], static_cast<std::size_t>(m_bytes[c]));
             buffer.time = 0;
             queue.Ready().push_back(buffer);
-            while (q > 0 && static_cast<std::int32_t>(queue.Ready().size()) > q) {
+            while (static_cast<std::int32_t>(queue.Ready().size()) > q) {
                 queue.Recycle(queue.Ready().front());
                 queue.Ready().pop_front();
+                if (l == 0)
+                    ++dropped;
             }
         }
+        if (dropped > 0)
+            m_device->m_inputDrops.Count(dropped);
         m_device->m_queuedInputBuffers =
             m_inputs > 0 ? static_cast<std::int32_t>(m_queues[static_cast<std::size_t>(m_outputs)]->Ready().size()) : 0;
         request->RequestActivation();
@@ -436,9 +443,22 @@ void CDeviceMgrThread::Write(std::int32_t channels, std::int32_t n, double step,
     TIME cur = t0;
     while (remaining > 0) {
         std::lock_guard lock(m_queueLock);
-        if (m_device->m_maxEnqueue > 0 && m_outputs > 0 &&
-            static_cast<std::int32_t>(m_queues[0]->Ready().size()) > m_device->m_maxEnqueue)
-            return;
+        // A full queue drops its oldest buffer for the newest, on every
+        // channel alike: a patch faster than the device keeps the device's
+        // latency, and the drops are counted.
+        const auto most = static_cast<std::size_t>(m_device->OutputQueueBound());
+        std::int64_t dropped = 0;
+        for (std::int32_t c = 0; c < channels; ++c) {
+            ChannelQueue& queue = *m_queues[static_cast<std::size_t>(c)];
+            while (queue.Ready().size() >= most && !queue.Ready().empty()) {
+                queue.Recycle(queue.Ready().front());
+                queue.Ready().pop_front();
+                if (c == 0)
+                    ++dropped;
+            }
+        }
+        if (dropped > 0)
+            m_device->m_outputDrops.Count(dropped);
         std::int32_t k = remaining;
         for (std::int32_t c = 0; c < channels; ++c) {
             const auto v = static_cast<std::size_t>(c);
@@ -687,6 +707,34 @@ bool CASIODeviceImpl::Running() const { return m_thread && m_thread->running; }
 std::vector<std::int64_t> CASIODeviceImpl::QueuedOutputTimes(std::int32_t channel) const
 {
     return Running() ? m_thread->QueuedOutputTimes(channel) : std::vector<std::int64_t>{};
+}
+
+std::int32_t CASIODeviceImpl::OutputQueueBound() const
+{
+    return m_maxEnqueue > 0 ? std::min(m_maxEnqueue, limits::kMaxQueuedBuffers) : limits::kMaxQueuedBuffers;
+}
+
+std::int32_t CASIODeviceImpl::InputQueueBound() const
+{
+    return m_maxInputQueue > 0 ? std::min(m_maxInputQueue, limits::kMaxQueuedBuffers) : limits::kMaxQueuedBuffers;
+}
+
+std::int64_t CASIODeviceImpl::DroppedOutputBuffers(std::int64_t* total)
+{
+    return Said(m_outputDrops, total);
+}
+
+std::int64_t CASIODeviceImpl::DroppedInputBuffers(std::int64_t* total)
+{
+    return Said(m_inputDrops, total);
+}
+
+std::int64_t CASIODeviceImpl::Said(DroppedFrames& drops, std::int64_t* total)
+{
+    const std::int64_t count = drops.TakeDue();
+    if (total)
+        *total = drops.Total();
+    return count;
 }
 
 std::int32_t CASIODeviceImpl::PreallocatedBuffers() const { return m_thread ? m_thread->preallocated : 0; }

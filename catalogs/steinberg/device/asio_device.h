@@ -22,6 +22,7 @@
 #include "qev/IPCMAudioBuffer.h"
 #include "qev/IProfiler.h"
 #include "sdk/catalog_device.h"
+#include "sdk/dropped_frames.h"
 
 namespace Qev::steinberg {
 
@@ -33,6 +34,9 @@ inline constexpr std::int32_t kBufferSizeAuto = 3;
 
 inline constexpr std::int32_t kDefaultBufferSize = 44100;
 inline constexpr std::int32_t kDefaultSampleRate = 44100;
+// The most buffers a block's queue holds when none is given: a stored 0,
+// once "no limit", is taken as it.
+inline constexpr std::int32_t kNoLimitQueueSize = 64;
 
 class IASIODevice : public IDevice {
 public:
@@ -65,6 +69,17 @@ public:
     virtual void SetMaxEnqueueSize(std::int32_t size) = 0;
     virtual std::int32_t GetMaxEnqueueSize() const = 0;
     virtual void SetProfilingInfo(IProfilingInfo* info) = 0;
+    // The buffers that a full queue dropped since the last report, said at
+    // most once a second (0 in between), and those dropped in all: of the
+    // outputs, the oldest dropped for the newest when the patch gives more
+    // than the device plays; of the inputs, the oldest dropped when the
+    // patch takes fewer than the device delivers. Each queue holds at most
+    // its maximum size, or limits::kMaxQueuedBuffers for a size of 0.
+    virtual std::int64_t DroppedOutputBuffers(std::int64_t* total) = 0;
+    virtual std::int64_t DroppedInputBuffers(std::int64_t* total) = 0;
+    // The most buffers a queue holds.
+    virtual std::int32_t OutputQueueBound() const = 0;
+    virtual std::int32_t InputQueueBound() const = 0;
 
 protected:
     ~IASIODevice() = default;
@@ -102,6 +117,10 @@ public:
     void SetMaxEnqueueSize(std::int32_t size) override { m_maxEnqueue = size; }
     std::int32_t GetMaxEnqueueSize() const override { return m_maxEnqueue; }
     void SetProfilingInfo(IProfilingInfo* info) override { m_profiling.reset(info); }
+    std::int64_t DroppedOutputBuffers(std::int64_t* total) override;
+    std::int64_t DroppedInputBuffers(std::int64_t* total) override;
+    std::int32_t OutputQueueBound() const override;
+    std::int32_t InputQueueBound() const override;
 
     // What the tests look at: whether a manager thread exists, the buffers
     // preallocated per channel at start, the latencies in 100-ns units.
@@ -117,6 +136,7 @@ private:
 
     void EndManagerThread();
     bool Running() const;
+    static std::int64_t Said(DroppedFrames& drops, std::int64_t* total);
     std::uint32_t AbortTimeoutMs() const;
 
     IBlockActivationRequest* m_activationRequest = nullptr;
@@ -130,6 +150,7 @@ private:
     std::int32_t m_minEnqueue = 0;
     std::int32_t m_maxInputQueue = 0;
     std::int32_t m_maxEnqueue = 0;
+    DroppedFrames m_outputDrops, m_inputDrops;
     bool m_inputOpened = false, m_outputOpened = false;
     std::int32_t m_inputUsers = 0, m_outputUsers = 0;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogs/steinberg/device/testing/device_fixture.h"
+#include "sdk/block_limits.h"
 
 namespace asio_queue_test {
 
@@ -122,10 +123,13 @@ TEST_F(Queues, PrebufferingWaitsForMBuffersAndASilentChannelStartsItAgain)
 }
 
 // Four buffers queued at once; the second tick comes three buffers after
-// the first: with no bound the late ones are dropped and the last played,
-// with a bound none is dropped.
+// the first: with no bound the late ones are dropped and the last played;
+// with a bound the queue keeps the newest that fit it (the oldest dropped
+// as it fills, and counted), and none is dropped as late.
 struct LateCase {
     std::int32_t maxEnqueue;
+    std::size_t queued;
+    float firstPlayed;
     float secondPlayed;
 };
 
@@ -141,7 +145,10 @@ TEST_P(LateBuffers, AreDroppedOnlyWithoutAnEnqueueBound)
             for (std::int32_t i = 0; i < kSize; ++i)
                 Series(*source).GetChannelData(c)[b * kSize + i] = 0.1 * (b + 1);
     device->WriteAudio(source.get());
-    ASSERT_EQ(device->QueuedOutputTimes(0).size(), GetParam().maxEnqueue > 0 ? 2u : 4u);
+    ASSERT_EQ(device->QueuedOutputTimes(0).size(), GetParam().queued);
+    std::int64_t total = 0;
+    EXPECT_EQ(device->DroppedOutputBuffers(&total), static_cast<std::int64_t>(4 - GetParam().queued));
+    EXPECT_EQ(total, static_cast<std::int64_t>(4 - GetParam().queued));
     Tick(kStartNs);                      // plays the first; its time sets the time base
     Tick(kStartNs + 3 * kBufferNs + 100);  // three buffers later
     Tick(kStartNs + 4 * kBufferNs);
@@ -150,13 +157,15 @@ TEST_P(LateBuffers, AreDroppedOnlyWithoutAnEnqueueBound)
     while (device->GetQueuedInputBufferCount() > 0 && device->ReadAudio(destination.get()))
         heard.push_back(static_cast<float>(Series(*destination).GetChannelData(0)[0]));
     ASSERT_EQ(heard.size(), 3u);
-    EXPECT_FLOAT_EQ(heard[1], 0.1f);
+    EXPECT_FLOAT_EQ(heard[1], GetParam().firstPlayed);
     EXPECT_FLOAT_EQ(heard[2], GetParam().secondPlayed);
 }
 
-// With the bound 1 the write stops once the first channel holds two
-// buffers: the second played is the second written.
-INSTANTIATE_TEST_SUITE_P(Bounds, LateBuffers, ::testing::Values(LateCase{0, 0.4f}, LateCase{1, 0.2f}));
+// With the bound 3 the queue holds the last three written: the first is
+// dropped, the second plays first and the third next, late as it is. A
+// bound of 0 holds limits::kMaxQueuedBuffers at the most.
+INSTANTIATE_TEST_SUITE_P(Bounds, LateBuffers,
+                         ::testing::Values(LateCase{0, 4, 0.1f, 0.4f}, LateCase{3, 3, 0.2f, 0.3f}));
 
 // Times at the ends of the range (a buffer never given one, a rate near 0)
 // give an order, never an overflow: the first buffer, far older than the
@@ -187,6 +196,36 @@ TEST_F(Queues, TheInputBoundKeepsTheNewestBuffers)
         Tick();
     EXPECT_EQ(request.count.load(), 5);
     EXPECT_EQ(device->GetQueuedInputBufferCount(), 3);
+    std::int64_t total = 0;
+    EXPECT_EQ(device->DroppedInputBuffers(&total), 2);
+    EXPECT_EQ(total, 2);
+    // Said once a second at most: nothing more to say at once.
+    Tick();
+    EXPECT_EQ(device->DroppedInputBuffers(&total), 0);
+    EXPECT_EQ(total, 3);
+}
+
+// Without a bound of their own (0, once "no limit"), the queues of either
+// way hold limits::kMaxQueuedBuffers at the most, the oldest dropped: a
+// patch that reads nothing, or one that writes faster than the device
+// plays, keeps its memory.
+TEST_F(Queues, WithoutABoundTheQueuesHoldTheSharedLimitAtTheMost)
+{
+    Open();
+    device->SetMaxDequeSize(0);
+    device->SetMaxEnqueueSize(0);
+    constexpr int kTicks = limits::kMaxQueuedBuffers + 100;
+    for (int i = 0; i < kTicks; ++i)
+        Tick();
+    EXPECT_EQ(device->GetQueuedInputBufferCount(), limits::kMaxQueuedBuffers);
+    std::int64_t total = 0;
+    device->DroppedInputBuffers(&total);
+    EXPECT_EQ(total, 100);
+    for (int i = 0; i < kTicks; ++i)
+        Write({0.5, 0.5}, 0);
+    EXPECT_EQ(device->QueuedOutputTimes(0).size(), static_cast<std::size_t>(limits::kMaxQueuedBuffers));
+    device->DroppedOutputBuffers(&total);
+    EXPECT_EQ(total, 100);
 }
 
 TEST_F(Queues, NoActivationRequestCapturesNothing)

@@ -83,7 +83,7 @@ void CFunctionEvaluator::InitSignature()
         pin_info(kExpression).name(IDS_EXPRESSION).description(IDS_EXPRESSION_DESCRIPTION).run_time(false), "");
     pin_info count(kNumInputs);
     count.name(IDS_NUM_INPUTS).description(IDS_NUM_INPUTS_DESCRIPTION).run_time(false);
-    count.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_count = RegisterIntParameter(count, kDefaultInputCount);
     m_inputCount = kDefaultInputCount;
     AddOperandInput(1);

@@ -76,7 +76,7 @@ void CAudioSoundInputImpl::InitSignature()
     const auto registerBuffers = [this](const char* id, const char* name, const char* description, std::int32_t value) {
         pin_info buffers(id);
         buffers.name(name).description(description);
-        buffers.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxQueuedBuffers, true);
+        buffers.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxQueuedBuffers, true).bounds(BOUNDED_QUEUE, limits::kMaxQueuedBuffers);
         return RegisterIntParameter(buffers, value);
     };
     m_deviceBuffers = registerBuffers(

@@ -50,7 +50,7 @@ void CAudioSoundOutputImpl::InitSignature()
     pin_info buffers(kDeviceBuffers);
     buffers.name("Num device buffers")
         .description("The maximum number of buffers stored by the device. This may affect data loss");
-    buffers.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxQueuedBuffers, true);
+    buffers.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxQueuedBuffers, true).bounds(BOUNDED_QUEUE, limits::kMaxQueuedBuffers);
     m_deviceBuffers = RegisterIntParameter(buffers, kDefaultDeviceBuffers);
     // The pool buffers exchange their memory with the input's: the input is
     // written, and other readers of the same output get values of their own.

@@ -9,6 +9,7 @@
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IPoint2D.h"
 #include "qev/IShapes2D.h"
+#include "sdk/block_limits.h"
 #include "sdk/typed_access.h"
 
 namespace Qev {
@@ -91,7 +92,8 @@ void CBaseDisplayBlock::InitSignature()
     m_queueMaxSize = RegisterIntParameter(
         pin_info(kQueueMaxSize)
             .name("Queue max size")
-            .description("This parameter set the maximum number of images stored into the internal queue."),
+            .description("This parameter set the maximum number of images stored into the internal queue.")
+            .bounds(BOUNDED_QUEUE, limits::kMaxQueuedBuffers, kDefaultQueueMaxSize),
         kDefaultQueueMaxSize);
     RegisterParameter(pin_info(kQueuePurge)
                           .name("Purge queue")

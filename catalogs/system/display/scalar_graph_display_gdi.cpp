@@ -57,7 +57,7 @@ void CScalarGraphDisplayGDI::InitSignature()
                                     kDefaultLabel);
     pin_info count(kInputCount);
     count.name("Numer of input").description("Number of input.").run_time(false);
-    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     m_minimum = RegisterDoubleParameter(pin_info(kMinimum).name("min").description("Minimum value to plot."),
                                         kDefaultMinimum);

@@ -600,7 +600,7 @@ void CAudioFileReaderImplMMStream::InitSignature()
         .description("Specifiies the number of channels of the output buffer. Can be mono (1 channel) or stereo (2 "
                      "channels).")
         .run_time(false);
-    channels.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
+    channels.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     RegisterIntParameter(channels, kDefaultChannels);
     RegisterParameter(media::MediaStartTimeParameter());
     GetParameterDatatype<ITime>("media_startime")->SetValue(0);
@@ -671,7 +671,7 @@ void CAudioFileReaderImplMMStream::DeclareSizeParameter(std::int32_t buffering)
         samples.name("number of samples")
             .description("It specifies the number of samples for each buffer. Usually 1764.")
             .run_time(false);
-        samples.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true);
+        samples.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true).bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
         RegisterIntParameter(samples, kDefaultSamples);
         break;
     }

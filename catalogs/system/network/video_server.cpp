@@ -53,7 +53,7 @@ void CVideoServer::InitSignature()
     m_docRoot = RegisterStringParameter(root, "");
     pin_info count(kInputCount);
     count.name("Number of inputs").description("Number of input for the video server").run_time(false);
-    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
+    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     m_previousCount = kDefaultInputs;
     RegisterImageInput(0);

@@ -571,6 +571,18 @@ std::int32_t CDSoundOutputDeviceImpl::GetAttenuation() const
     return m_ring ? m_ring->GetAttenuation() : VolumeToAttenuation(m_volume.load());
 }
 
+std::int64_t CDSoundOutputDeviceImpl::DroppedBuffers(std::int64_t* total, std::int64_t* bound) const
+{
+    if (!m_engine)
+        return 0;
+    const std::int64_t count = m_engine->Drops().TakeDue();
+    if (total)
+        *total = m_engine->Drops().Total();
+    if (bound)
+        *bound = static_cast<std::int64_t>(m_engine->QueueBound());
+    return count;
+}
+
 void CDSoundOutputDeviceImpl::PlayBuffer(IAudioBuffer* buffer)
 {
     // Without a clock nothing is ever placed: queued buffers would only pile up.

@@ -111,6 +111,9 @@ inline constexpr std::int32_t kDefaultSamplingRate = 44100;
 inline constexpr std::uint16_t kDefaultChannels = 2;
 inline constexpr TIME kDefaultPhysicalBufferDuration = 10000000;
 inline constexpr TIME kDefaultMaxDelay = 10000000;
+// The longest ring of a device and the longest delay that captured buffers
+// wait for their block (the queue of the capture): a minute.
+inline constexpr TIME kLongestPhysicalBuffer = 60 * 10000000LL;
 inline constexpr double kDefaultVolume = 1.0;
 // The render endpoint's channels.
 inline constexpr std::int32_t kRenderChannels = 2;
@@ -313,6 +316,9 @@ public:
     // Why the endpoint stopped while playing since Init (the sound server
     // gone); empty when it did not.
     std::string Failure() const { return m_thread ? m_thread->StopReason() : std::string(); }
+    // The buffers dropped since the last report, said at most once a
+    // second (0 in between), with those in all and the most that wait.
+    std::int64_t DroppedBuffers(std::int64_t* total, std::int64_t* bound) const;
     // The block duration D of the last Init.
     TIME GetBlockDuration() const { return m_blockDuration; }
     // The ring's attenuation while initialised, in hundredths of a decibel.

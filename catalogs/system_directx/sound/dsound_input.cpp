@@ -57,11 +57,11 @@ void CDSoundInputImpl::InitSignature()
         pin_info(kDevice).opens(OPENED_DEVICE).name("Device").description("Virtual Device").run_time(false), "");
     pin_info samples(kSamples);
     samples.name("Samples").description("Samples").run_time(false);
-    samples.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxBufferSamples, true);
+    samples.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxBufferSamples, true).bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples);
     m_samples = RegisterIntParameter(samples, kDefaultInputSamples);
     pin_info rate(kRate);
     rate.name("Sampling rate").description("Sampling rate").run_time(false);
-    rate.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxSamplingRate, true);
+    rate.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxSamplingRate, true).bounds(BOUNDED_MEMORY, limits::kMaxSamplingRate);
     m_rate = RegisterIntParameter(rate, kDefaultInputRate);
     pin_info channels(kChannels);
     channels.name("Num. channels").description("Number of audio channels").run_time(false);
@@ -69,10 +69,13 @@ void CDSoundInputImpl::InitSignature()
     m_channels = RegisterIntParameter(channels, kDefaultInputChannels);
     m_physicalDuration = RegisterKernelParameter<ITime>(
         pin_info(kPhysicalDuration).name("Physical buffer duration").description("Physical buffer duration")
-            .run_time(false),
+            .run_time(false)
+            .bounds(BOUNDED_MEMORY, kLongestPhysicalBuffer),
         "time", kDefaultInputPhysicalDuration);
+    // The captured buffers that wait for the block: as many as the delay holds.
     m_maxDelay = RegisterKernelParameter<ITime>(
-        pin_info(kMaxDelay).name("Delay").description("Delay").run_time(false), "time", kDefaultInputMaxDelay);
+        pin_info(kMaxDelay).name("Delay").description("Delay").run_time(false).bounds(BOUNDED_QUEUE, kLongestPhysicalBuffer),
+        "time", kDefaultInputMaxDelay);
     RegisterOutput(pin_info(kOutput).name("Output").description("Output").audio_buffer_type());
 }
 

@@ -4,6 +4,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "qev/IAudioBufferInitInfo.h"
 #include "qev/IKernelServices.h"
+#include "sdk/dropped_frames.h"
 
 namespace Qev::directx {
 
@@ -46,7 +47,8 @@ void CDSoundOutputImpl::InitSignature()
     m_physicalDuration = RegisterKernelParameter<ITime>(pin_info(kPhysicalDuration)
                                                             .name("Physical buffer duration")
                                                             .description("Physical buffer duration expressed in time units")
-                                                            .run_time(false),
+                                                            .run_time(false)
+                                                            .bounds(BOUNDED_MEMORY, kLongestPhysicalBuffer),
                                                         "time", kDefaultPhysicalBufferDuration);
     m_delay = RegisterKernelParameter<ITime>(
         pin_info(kDelay).name("Delay").description("Delay of output buffer compared to the input stream"), "time",
@@ -135,6 +137,11 @@ bool CDSoundOutputImpl::OnExecute()
         }
     }
     m_device->PlayBuffer(m_input);
+    if (auto* device = dynamic_cast<CDSoundOutputDeviceImpl*>(m_device)) {
+        std::int64_t total = 0, bound = 0;
+        if (const std::int64_t dropped = device->DroppedBuffers(&total, &bound))
+            NotifyWarning("%s", DroppedFramesText(kOutputBlockName, "buffers", dropped, total, bound, kPatchGivesMore).c_str());
+    }
     return true;
 }
 

@@ -95,13 +95,25 @@ CRenderEngine::CRenderEngine(const RenderSizing& sizing, std::int32_t samples, s
       m_chunk(std::min<std::int64_t>(sizing.notificationFrames, samples)),
       m_rate(rate),
       m_blockDuration(sizing.blockDuration),
-      m_ring(ring)
+      m_ring(ring),
+      m_queueBound(std::max<std::size_t>(
+          kFewestWaiting, sizing.blockDuration > 0
+                              ? static_cast<std::size_t>((kMostWaitingTime + sizing.blockDuration - 1) / sizing.blockDuration)
+                              : kFewestWaiting))
 {
 }
 
 void CRenderEngine::Queue(counted<IAudioBuffer> buffer)
 {
+    counted<IAudioBuffer> dropped;
     std::lock_guard guard(m_queueLock);
+    // The manager thread drops the oldest of those waiting; here only the
+    // queue's own, when the thread has not taken them.
+    if (!m_queue.empty() && m_queue.size() + m_waiting.load() >= m_queueBound) {
+        dropped = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_drops.Count(1);
+    }
     m_queue.push_back(std::move(buffer));
 }
 
@@ -228,8 +240,17 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         std::lock_guard guard(m_queueLock);
         m_working.splice(m_working.end(), m_queue);
     }
+    std::int64_t dropped = 0;
+    while (m_working.size() > m_queueBound) {
+        m_working.pop_front();
+        ++dropped;
+    }
+    if (dropped > 0)
+        m_drops.Count(dropped);
+    m_waiting = m_working.size();
     if (!m_started) {
         m_working.clear();
+        m_waiting = 0;
         if (m_synchronised) {
             m_ring->Clear();
             m_synchronised = false;
@@ -362,6 +383,7 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
     }
     m_previousRatio = m_ratio;
     m_lastWritten = written;
+    m_waiting = m_working.size();
 }
 
 }  // namespace Qev::directx

@@ -32,10 +32,16 @@
 #include "catalogs/system_directx/sound/render_ring.h"
 #include "catalogs/system_directx/sound/render_sizing.h"
 #include "kernel/patch/counted.h"
+#include "sdk/dropped_frames.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/types.h"
 
 namespace Qev::directx {
+
+// The longest time of sound that the buffers queued for the device and
+// waiting for the ring hold, and the fewest buffers they may be.
+inline constexpr TIME kMostWaitingTime = 2 * 10000000;
+inline constexpr std::size_t kFewestWaiting = 4;
 
 class CRenderEngine {
 public:
@@ -50,7 +56,15 @@ public:
     CRenderEngine(const RenderSizing& sizing, std::int32_t samples, std::int32_t rate, CRenderRing* ring);
 
     // ---- The block's side
+    // The buffers queued and waiting are at most QueueBound(): past it the
+    // oldest is dropped (a patch that gives more than the device plays) and
+    // counted.
     void Queue(counted<IAudioBuffer> buffer);
+    // The most buffers queued and waiting at once: kMostWaitingTime of
+    // blocks of the device's size, at least kFewestWaiting.
+    std::size_t QueueBound() const { return m_queueBound; }
+    // The drops counted, said at most once a second (dropped_frames.h).
+    DroppedFrames& Drops() { return m_drops; }
     // Started: queued buffers are placed at the next pass. Stopping drops the queue.
     void SetStarted(bool started);
     bool IsStarted() const { return m_started.load(); }
@@ -106,8 +120,12 @@ private:
     CRenderRing* const m_ring;
 
     std::atomic<bool> m_started{false};
+    const std::size_t m_queueBound;
     std::mutex m_queueLock;
     std::list<counted<IAudioBuffer>> m_queue;
+    // The manager thread's waiting buffers, for the block's side.
+    std::atomic<std::size_t> m_waiting{0};
+    DroppedFrames m_drops;
 
     // The manager thread's own.
     std::list<counted<IAudioBuffer>> m_working;

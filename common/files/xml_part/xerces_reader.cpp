@@ -3,6 +3,7 @@
 // declines is read here.
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "common/files/xml_part/entity_expansion.h"
 #include "common/files/xml_part/xerces_part.h"
 #include "common/files/xml_part/xerces_routines.h"
+#include "common/files/files.h"
 #include "common/files/xml_tree.h"
 
 namespace tqc::xml_part {
@@ -112,6 +115,38 @@ private:
     int m_entityDepth = 0;
 };
 
+XmlEntityBoundError EntityBoundError(const std::string& what, std::size_t bound)
+{
+    return XmlEntityBoundError("cannot read " + what + ": its entities expand past " + std::to_string(bound) +
+                               " characters, " + std::to_string(kXmlEntityExpansionFactor) +
+                               " times the document's size");
+}
+
+// The document's bytes counted before the parser expands anything
+// (entity_expansion.h): past the bound, refused with that reason.
+void CountExpansions(std::string_view bytes, const std::string& what, std::size_t bound)
+{
+    EntityExpansionCount count(bound);
+    if (!count.Feed(bytes))
+        throw EntityBoundError(what, bound);
+}
+
+void CountFileExpansions(const std::string& path, std::size_t bound)
+{
+    // Through the regular-file rule: a FIFO is not waited on here.
+    std::FILE* file = OpenRegularFileStream(path.c_str());
+    if (!file)
+        return;  // the parser says why it cannot be read
+    EntityExpansionCount count(bound);
+    std::vector<char> piece(64 * 1024);
+    bool passed = false;
+    for (std::size_t got; !passed && (got = std::fread(piece.data(), 1, piece.size(), file)) > 0;)
+        passed = !count.Feed({piece.data(), got});
+    std::fclose(file);
+    if (passed)
+        throw EntityBoundError(path, bound);
+}
+
 // Parses the source with the same safe set-up as every data document; the
 // whole document is checked before the caller takes what the events built.
 void Parse(const x::InputSource& source, const std::string& what, std::size_t size, XmlParseEvents& events)
@@ -125,9 +160,7 @@ void Parse(const x::InputSource& source, const std::string& what, std::size_t si
     try {
         parser.parse(source);
     } catch (const EntityBoundReached& reached) {
-        throw XmlEntityBoundError("cannot read " + what + ": its entities expand past " + std::to_string(reached.bound) +
-                                  " characters, " + std::to_string(kXmlEntityExpansionFactor) +
-                                  " times the document's size");
+        throw EntityBoundError(what, reached.bound);
     } catch (const x::XMLException&) {
         throw XmlSyntaxError("cannot read " + what);
     } catch (const x::OutOfMemoryException&) {
@@ -145,6 +178,7 @@ void Parse(const x::InputSource& source, const std::string& what, std::size_t si
 
 void ParseTextEvents(const char* text, std::size_t length, const std::string& what, XmlParseEvents& events)
 {
+    CountExpansions({text, length}, what, EntityExpansionBound(length));
     const x::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), length, kMemoryId, false);
     Parse(source, what, length, events);
 }
@@ -159,7 +193,9 @@ void ParseFileEvents(const std::string& path, XmlParseEvents& events)
     }
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    Parse(*source, path, error ? 0 : static_cast<std::size_t>(size), events);
+    const std::size_t bytes = error ? 0 : static_cast<std::size_t>(size);
+    CountFileExpansions(path, EntityExpansionBound(bytes));
+    Parse(*source, path, bytes, events);
 }
 
 }  // namespace tqc::xml_part

@@ -111,7 +111,7 @@ void CBrokerBlock::DeclareBrokerSignature()
         .run_time(false)
         .int_domain(true)
         .lower_bound(1, true)
-        .upper_bound(limits::kMaxDeclaredPins, true);
+        .upper_bound(limits::kMaxDeclaredPins, true).bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     Grouped(RegisterParameter(count), 1);
     GetParameterDatatype<IInt>(m_kind.countID)->SetValue(kDefaultFeatureCount);
 
