@@ -115,6 +115,16 @@ std::string TimesFour(const std::string& operation, const std::string& scalarCla
            "\"><Value>4</Value></Parameter></Parameters></Block>\n";
 }
 
+// The README's example, whose subpatch "offset" holds one block more (as
+// the file keeps it).
+std::string DemoWithInSubpatch(const std::string& block)
+{
+    std::string patch = Example("demo");
+    const std::size_t at = patch.find("          </Blocks>\n          <PatchPins/>");
+    EXPECT_NE(at, std::string::npos);
+    return patch.insert(at, block);
+}
+
 // One row of a table: the patch the user runs (written in `folder` as
 // `file`), what is done to its folder first, how the console starts.
 struct Row {
@@ -203,7 +213,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "is too large"},
         FailureRow{{"RecordingTheDiskRefuses", "audio_demo.qevx", kCopy("audio_demo"), {}, Start::NoFileSpace},
                    "the block \"recorder\" (base, audiosave)",
-                   "Execute: Failed to write file {f}/audio_demo.wav: File too large"}),
+                   "Execute: Failed to write file {f}/audio_demo.wav: File too large"},
+        // Inside a subpatch: the inner block, named with its subpatch.
+        FailureRow{{"C3dReaderWithoutItsFileInsideTheSubpatch", "demo.qevx",
+                    [] {
+                        return DemoWithInSubpatch(
+                            "            <Block id=\"301\" catalog=\"Varlo\" class-id=\"QualisysC3DReader\" "
+                            "label=\"reader\"><Parameters><Parameter catalog=\"kernel\" class-id=\"string\" "
+                            "id=\"file_name\"><Value>/nonexistent/gone.c3d</Value></Parameter></Parameters></Block>\n");
+                    }},
+                   "the block \"reader\" (Varlo, QualisysC3DReader) in the subpatch \"offset\"",
+                   "Execute: Can't open this file! \"/nonexistent/gone.c3d\": No such file or directory"}),
     [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
 
 // The C3D example with its file ends 0, nothing on the error stream.
@@ -276,6 +296,16 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
                   "Initialize failed: the block \"stick\" (system, Joystick) failed in Init: The specified device () "
                   "could not be opened. The following exception occurred: Device (system, joystick_device) not found"},
+        // Inside the subpatch of the README's example: the subpatch's Init
+        // fails with the inner block's call and reason.
+        ReasonRow{{"JoystickThatIsNotThereInsideTheSubpatch", "demo.qevx",
+                   [] {
+                       return DemoWithInSubpatch(
+                           "            <Block id=\"300\" catalog=\"system\" class-id=\"Joystick\" label=\"stick\"/>\n");
+                   }},
+                  "Initialize failed: the block \"offset\" (kernel, subpatch) failed in Init: the block \"stick\" "
+                  "(system, Joystick) failed in Init: The specified device () could not be opened. The following "
+                  "exception occurred: Device (system, joystick_device) not found"},
         ReasonRow{{"VideoInputOfADeviceNameNobodyMapped",
                    "video_capture_demo.qevx",
                    [] {

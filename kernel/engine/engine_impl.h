@@ -181,7 +181,10 @@ private:
     // watched until EndReports.
     void BeginReports();
     void EndReports();
-    void SetReportPhase(CEngineReports::Phase phase) { m_reports.SetPhase(phase); }
+    void SetReportPhase(CEngineReports::Phase phase)
+    {
+        m_ownReports->SetPhase(phase);
+    }
 
     // The patch's path name for the phase log lines, "(unknown)" without one.
     std::string PatchName() const;
@@ -211,7 +214,14 @@ private:
     bool m_hasFailedCall = false;
     SEngineCallInProgress m_failedCall{};
     std::string m_failure;
-    CEngineReports m_reports;
+    // The run's record: the engine's own, or, for the engine of an inner
+    // patch, the one of the engine that runs the outermost patch (its phases
+    // are that engine's); the labels of the subpatch blocks that hold the
+    // patch.
+    const std::shared_ptr<CEngineReports> m_ownReports = std::make_shared<CEngineReports>();
+    std::shared_ptr<CEngineReports> m_reports = m_ownReports;
+    bool m_innerReports = false;
+    std::string m_within;
     std::function<void()> m_unwatch;
 
     // Last: its threads call back into the members above.
