@@ -621,13 +621,23 @@ void CEngineImpl::SetEngineRunning(bool running) const
 void CEngineImpl::SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                                          IPatchModelEvents::IParameterValueChangedCallback* originator)
 {
+    Runner().QueueDeferredCall(block, ParameterChangeCall(block, parameter, value, originator, {}));
+}
+
+// The change as the worker thread makes it, inside the caller's frame.
+std::function<void()> CEngineImpl::ParameterChangeCall(IBlock* block, IParameterPinSignature* parameter,
+                                                       IDatatype* value,
+                                                       IPatchModelEvents::IParameterValueChangedCallback* originator,
+                                                       ChangeFrame frame)
+{
     auto* operations = CheckCastResult(remembered_cast<IBlockOperations>(block));
     const counted<IBlockOperations> heldBlock(operations);
     const counted<IDatatype> heldValue(value);
-    Runner().QueueDeferredCall(block, [this, heldBlock, parameter, heldValue, originator] {
-        if (heldBlock->SetParameterValue(parameter, heldValue.get()))
+    return [this, heldBlock, parameter, heldValue, originator, frame = std::move(frame)] {
+        const auto change = [&] { return heldBlock->SetParameterValue(parameter, heldValue.get()); };
+        if (frame ? frame(change) : change())
             FireParameterChanged(heldBlock.get(), parameter, originator);
-    });
+    };
 }
 
 void CEngineImpl::FireParameterChanged(IBlock* block, IParameterPinSignature* parameter,
@@ -639,10 +649,11 @@ void CEngineImpl::FireParameterChanged(IBlock* block, IParameterPinSignature* pa
 }
 
 void CEngineImpl::PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
-                                      void* originator)
+                                      void* originator, const ChangeFrame& frame)
 {
-    SetBlockParameterValue(block, parameter, value,
-                           static_cast<IPatchModelEvents::IParameterValueChangedCallback*>(originator));
+    Runner().QueueDeferredCall(
+        block, ParameterChangeCall(block, parameter, value,
+                                   static_cast<IPatchModelEvents::IParameterValueChangedCallback*>(originator), frame));
 }
 
 // The list is queued under one hold of the deferred-call lock: no pass sees a
@@ -651,15 +662,9 @@ void CEngineImpl::PostParameterChanges(const std::vector<ParameterChange>& chang
 {
     std::vector<std::pair<IBlock*, std::function<void()>>> calls;
     calls.reserve(changes.size());
-    for (const ParameterChange& change : changes) {
-        const counted<IBlockOperations> heldBlock(CheckCastResult(remembered_cast<IBlockOperations>(change.block)));
-        const counted<IDatatype> heldValue(change.value);
-        IParameterPinSignature* parameter = change.parameter;
-        calls.emplace_back(change.block, [this, heldBlock, parameter, heldValue] {
-            if (heldBlock->SetParameterValue(parameter, heldValue.get()))
-                FireParameterChanged(heldBlock.get(), parameter, nullptr);
-        });
-    }
+    for (const ParameterChange& change : changes)
+        calls.emplace_back(change.block,
+                           ParameterChangeCall(change.block, change.parameter, change.value, nullptr, change.frame));
     Runner().QueueDeferredCalls(std::move(calls));
 }
 

@@ -147,7 +147,7 @@ public:
 
     // ---- IPatchEngine: what the patch posts while its engine runs.
     void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
-                             void* originator) override;
+                             void* originator, const ChangeFrame& frame) override;
     void PostParameterChanges(const std::vector<ParameterChange>& changes) override;
     void PostAfterParameterChanges(IBlock* block, std::function<void()> call) override;
 
@@ -200,6 +200,9 @@ private:
     void SetEngineRunning(bool running) const;
     void FireParameterChanged(IBlock* block, IParameterPinSignature* parameter,
                               IPatchModelEvents::IParameterValueChangedCallback* originator) const;
+    std::function<void()> ParameterChangeCall(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                              IPatchModelEvents::IParameterValueChangedCallback* originator,
+                                              ChangeFrame frame);
     // The thread on which the phase runs: the worker thread of a top-level
     // engine, the caller's of a nested one.
     template <class R>
