@@ -65,6 +65,11 @@ public:
     virtual void SetMaxEnqueueSize(std::int32_t size) = 0;
     virtual std::int32_t GetMaxEnqueueSize() const = 0;
     virtual void SetProfilingInfo(IProfilingInfo* info) = 0;
+    // Why the driver stopped by itself while its users had it open (its JACK
+    // server went away), from then until every user has closed; empty while
+    // it runs. The input's user is activated once as it stops, so that it
+    // reads it.
+    virtual std::string GetStoppedReason() const = 0;
 
 protected:
     ~IASIODevice() = default;
@@ -102,6 +107,7 @@ public:
     void SetMaxEnqueueSize(std::int32_t size) override { m_maxEnqueue = size; }
     std::int32_t GetMaxEnqueueSize() const override { return m_maxEnqueue; }
     void SetProfilingInfo(IProfilingInfo* info) override { m_profiling.reset(info); }
+    std::string GetStoppedReason() const override;
 
     // What the tests look at: whether a manager thread exists, the buffers
     // preallocated per channel at start, the latencies in 100-ns units.
