@@ -401,6 +401,23 @@ INSTANTIATE_TEST_SUITE_P(
                 {"The stored value of parameter \"UDP Port\" of block \"recv\" lies outside its domain and is not "
                  "kept: \"70000\"; \"80\" is used instead."},
                 ""},
+        // A class id mistyped: the placeholder that keeps its place is
+        // said on the error stream too; the rest of the patch runs.
+        LoadRow{{"AClassIdMistyped", "typo.qevx",
+                 [] {
+                     return ByHand(kGenerator + "      <Block id=\"2\" catalog=\"kernel\" "
+                                                "class-id=\"scalar_arith_op_doubel\" label=\"typo\"/>\n");
+                 }},
+                0,
+                {},
+                "the block \"typo\" (kernel, scalar_arith_op_doubel) cannot be made and does not run: a placeholder "
+                "keeps its place"},
+        // A patch file named with a byte of no UTF-8 sequence: the console's
+        // own lines escape it as the log does.
+        LoadRow{{"APatchNamedWithAByteOfNoUtf8Sequence", "bad\xff.qevx", [] { return ByHand(kGenerator); }},
+                0,
+                {"bad\\xFF.qevx loaded; assigned identifier"},
+                ""},
         // A blur alone: its input is not linked, so nothing of the patch
         // runs to its end.
         LoadRow{{"ABlurOfANegativeNeighbourhood", "blur.qevx",
