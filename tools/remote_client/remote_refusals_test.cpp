@@ -276,9 +276,8 @@ TEST(RemoteRefusals, ASetWhileThePatchRunsIsAnsweredWithWhatTheBlockMadeOfIt)
          "of block \"reader\" is refused: the file or folder \"" + (folder / "nowhere.c3d") +
              "\" cannot be used: No such file or directory"},
         {"a coarse-graining factor of 0", entropy, "coarse", "coarsegrainingfactor", "0",
-         "The value 0 of parameter \"coarsegrainingfactor\" of block \"coarse\" is refused: Block coarse: the value "
-         "\"0\" of parameter \"coarsegrainingfactor\" is refused (every output sample is the mean of one input "
-         "sample at least)"},
+         "The value 0 of parameter \"coarsegrainingfactor\" of block \"coarse\" is refused: it lies outside the "
+         "parameter's domain [1, no upper bound)"},
         {"a period of 0", "remote.qevx", "tick", "period", "0",
          "The value 0 of parameter \"period\" of block \"tick\" is refused: Block tick: the value \"0\" of "
          "parameter \"period\" is refused (a period must be greater than 0)"},
