@@ -117,6 +117,16 @@ std::string TimesFour(const std::string& operation, const std::string& scalarCla
            "\"><Value>4</Value></Parameter></Parameters></Block>\n";
 }
 
+// The README's example, whose subpatch "offset" holds one block more (as
+// the file keeps it).
+std::string DemoWithInSubpatch(const std::string& block)
+{
+    std::string patch = Example("demo");
+    const std::size_t at = patch.find("          </Blocks>\n          <PatchPins/>");
+    EXPECT_NE(at, std::string::npos);
+    return patch.insert(at, block);
+}
+
 // One row of a table: the patch the user runs (written in `folder` as
 // `file`), what is done to its folder first, how the console starts.
 struct Row {
@@ -205,7 +215,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "is too large"},
         FailureRow{{"RecordingTheDiskRefuses", "audio_demo.qevx", kCopy("audio_demo"), {}, Start::NoFileSpace},
                    "the block \"recorder\" (base, audiosave)",
-                   "Execute: Failed to write file {f}/audio_demo.wav: File too large"}),
+                   "Execute: Failed to write file {f}/audio_demo.wav: File too large"},
+        // Inside a subpatch: the inner block, named with its subpatch.
+        FailureRow{{"C3dReaderWithoutItsFileInsideTheSubpatch", "demo.qevx",
+                    [] {
+                        return DemoWithInSubpatch(
+                            "            <Block id=\"301\" catalog=\"Varlo\" class-id=\"QualisysC3DReader\" "
+                            "label=\"reader\"><Parameters><Parameter catalog=\"kernel\" class-id=\"string\" "
+                            "id=\"file_name\"><Value>/nonexistent/gone.c3d</Value></Parameter></Parameters></Block>\n");
+                    }},
+                   "the block \"reader\" (Varlo, QualisysC3DReader) in the subpatch \"offset\"",
+                   "Execute: Can't open this file! \"/nonexistent/gone.c3d\": No such file or directory"}),
     [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
 
 // A JPEG 2000 picture (both its forms) onto a full disk of its own: the
@@ -312,6 +332,16 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
                   "Initialize failed: the block \"stick\" (system, Joystick) failed in Init: The specified device () "
                   "could not be opened. The following exception occurred: Device (system, joystick_device) not found"},
+        // Inside the subpatch of the README's example: the subpatch's Init
+        // fails with the inner block's call and reason.
+        ReasonRow{{"JoystickThatIsNotThereInsideTheSubpatch", "demo.qevx",
+                   [] {
+                       return DemoWithInSubpatch(
+                           "            <Block id=\"300\" catalog=\"system\" class-id=\"Joystick\" label=\"stick\"/>\n");
+                   }},
+                  "Initialize failed: the block \"offset\" (kernel, subpatch) failed in Init: the block \"stick\" "
+                  "(system, Joystick) failed in Init: The specified device () could not be opened. The following "
+                  "exception occurred: Device (system, joystick_device) not found"},
         ReasonRow{{"VideoInputOfADeviceNameNobodyMapped",
                    "video_capture_demo.qevx",
                    [] {
@@ -406,6 +436,23 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 {"The stored value of parameter \"UDP Port\" of block \"recv\" lies outside its domain and is not "
                  "kept: \"70000\"; \"80\" is used instead."},
+                ""},
+        // A class id mistyped: the placeholder that keeps its place is
+        // said on the error stream too; the rest of the patch runs.
+        LoadRow{{"AClassIdMistyped", "typo.qevx",
+                 [] {
+                     return ByHand(kGenerator + "      <Block id=\"2\" catalog=\"kernel\" "
+                                                "class-id=\"scalar_arith_op_doubel\" label=\"typo\"/>\n");
+                 }},
+                0,
+                {},
+                "the block \"typo\" (kernel, scalar_arith_op_doubel) cannot be made and does not run: a placeholder "
+                "keeps its place"},
+        // A patch file named with a byte of no UTF-8 sequence: the console's
+        // own lines escape it as the log does.
+        LoadRow{{"APatchNamedWithAByteOfNoUtf8Sequence", "bad\xff.qevx", [] { return ByHand(kGenerator); }},
+                0,
+                {"bad\\xFF.qevx loaded; assigned identifier"},
                 ""},
         // A blur alone: its input is not linked, so nothing of the patch
         // runs to its end.

@@ -1,8 +1,10 @@
 #include "catalogs/parameter_sweep/sweep_child.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <dlfcn.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +66,7 @@
 #include "qev/IKernelCatalogs.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IParameterBounds.h"
+#include "qev/IOpenedNames.h"
 #include "qev/IPatch.h"
 #include "qev/IPatchModelServices.h"
 #include "qev/IPinSignatures.h"
@@ -229,15 +232,21 @@ public:
                 return true;
         return false;
     }
-    // The texts of the messages of the level or above.
-    std::vector<std::string> Texts(int lowest = MESSAGE_LEVEL_MESSAGE)
+    // The texts of the messages of the level or above (from the one
+    // numbered `from` on).
+    std::vector<std::string> Texts(int lowest = MESSAGE_LEVEL_MESSAGE, std::size_t from = 0)
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         std::vector<std::string> texts;
-        for (const auto& [level, text] : m_messages)
-            if (level >= lowest)
-                texts.push_back(text);
+        for (std::size_t i = from; i < m_messages.size(); ++i)
+            if (m_messages[i].first >= lowest)
+                texts.push_back(m_messages[i].second);
         return texts;
+    }
+    std::size_t Count()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_messages.size();
     }
 
 private:
@@ -265,6 +274,12 @@ struct Parameter {
     // filter).
     bool fileName = false;
     std::vector<std::string> extensions;
+    // A file the block writes (its dialog saves), and the extensions of that
+    // dialog's filter; what the parameter opens as its block declares it
+    // (qev/IOpenedNames.h), as a mask.
+    bool writes = false;
+    std::vector<std::string> writtenExtensions;
+    std::uint32_t opens = 0;
     // The default of a number parameter, as the block declared it, and
     // whether it chooses an item of a list (a combo's index, no count).
     std::optional<std::int64_t> intDefault;
@@ -274,9 +289,16 @@ struct Parameter {
     std::optional<ParameterBound> bound;
 };
 
+// What a case of the walk of losses takes away after the start: the file the
+// parameter names for the block to write (its writes refused from then on,
+// as a disk that is full or a file-size limit refuses them), the file it
+// reads (removed), the peer the class talks to (stopped).
+enum class Loss { kNone, kWrittenFile, kReadFile, kPeer };
+
 struct Case {
     std::string label;
     int parameter = -1;  // none: the defaults
+    Loss loss = Loss::kNone;
     SweepValue value;
     bool stored = false;
     bool withoutDomain = false;  // stored in a file without the parameter's domain
@@ -436,7 +458,12 @@ std::vector<Parameter> ParametersOf(IKernelServices& services, IBlock* block)
                 parameter.fileName = true;
                 if (!file->GetSaveMode())
                     parameter.extensions = FilterExtensions(Text(file->GetFilter()));
+                parameter.writes = file->GetSaveMode();
+                if (parameter.writes)
+                    parameter.writtenExtensions = FilterExtensions(Text(file->GetFilter()));
             }
+        if (const auto* opened = dynamic_cast<const IOpenedNames*>(&Signature(block)))
+            parameter.opens = opened->GetOpenedNames(parameter.id.c_str());
         parameters.push_back(parameter);
     }
     return parameters;
@@ -569,6 +596,33 @@ std::vector<Case> CasesOf(const std::vector<Parameter>& parameters, const Hostil
         }
     return cases;
 }
+// The walk of losses: the defaults, then a case for each file the block
+// writes or reads as its parameters declare them, and one for its peer.
+std::vector<Case> LossCasesOf(const std::vector<Parameter>& parameters, bool peer)
+{
+    std::vector<Case> cases(1);
+    cases[0].label = "defaults";
+    for (std::size_t p = 0; p < parameters.size(); ++p) {
+        const Parameter& parameter = parameters[p];
+        const bool file = parameter.fileName || (parameter.opens & OpenedNameBit(OPENED_FILE)) != 0;
+        if (parameter.kind != ParameterKind::kString || !file)
+            continue;
+        Case added;
+        added.parameter = static_cast<int>(p);
+        added.loss = parameter.writes ? Loss::kWrittenFile : Loss::kReadFile;
+        added.label = parameter.id + (parameter.writes ? ": its writes refused after the start"
+                                                       : ": its file removed after the start");
+        cases.push_back(added);
+    }
+    if (peer) {
+        Case added;
+        added.loss = Loss::kPeer;
+        added.label = "its peer stopped after the start";
+        cases.push_back(added);
+    }
+    return cases;
+}
+
 // As the kernel's double domain has it: an exclusive bound moved inward by
 // the double epsilon, as an absolute amount.
 bool DoubleAdmitted(const Bounds<double>& b, double v)
@@ -984,7 +1038,7 @@ public:
             faults.Detail(kFifoWhileRunningKey, "1");
         std::string outcome;
         try {
-            outcome = c.stored ? RunStored(c) : RunSet(c);
+            outcome = c.loss != Loss::kNone ? RunLoss(c) : c.stored ? RunStored(c) : RunSet(c);
         } catch (const IException& e) {
             faults.Add("an exception reached the host: " + Printable(Text(e.GetDescription())));
         } catch (const std::exception& e) {
@@ -1115,6 +1169,210 @@ private:
         return outcome;
     }
 
+    // ---- The walk of losses ----
+    // The block is given the thing (a valid file of its format to read, a
+    // file to write in a folder of the case's own, the class's peer), runs,
+    // and after its first Execute the thing goes away: the file to write
+    // takes no more bytes (the process's file-size limit, as `ulimit -f 0`
+    // or a full disk), the file to read is removed, the peer stops. What the
+    // block says from then on, to the end of its Done, must name it at Error
+    // level (or as a failure of the run, IEngineRunReport), as the run counts
+    // errors. A writer that says nothing is run again without the limit: one
+    // that wrote after that point then refused its writes without a word (a
+    // fault); one that did not has nothing to be refused. A reader that says
+    // nothing either holds the file open (the removal takes nothing from it)
+    // or has read what it needs before.
+    std::string RunLoss(const Case& c)
+    {
+        const Parameter* parameter = c.parameter >= 0 ? &m_parameters[static_cast<std::size_t>(c.parameter)] : nullptr;
+        std::string path;
+        std::string named = m_peerName;
+        if (parameter) {
+            path = LossFile(c, *parameter);
+            if (path.empty()) {
+                m_faults->Detail(kLossKey, "unmet");
+                return "no file of its formats to give it";
+            }
+            named = std::filesystem::path(path).filename().string();
+        } else if (!m_stopPeer) {
+            m_faults->Detail(kLossKey, "unmet");
+            return "no peer started";
+        }
+        std::uintmax_t sizeAtLoss = 0;
+        const auto result = LossLife(c, parameter, path, true, &sizeAtLoss);
+        if (!result.reached) {
+            m_faults->Detail(kLossKey, "not reached");
+            return result.outcome;
+        }
+        if (result.told) {
+            m_faults->Detail(kLossKey, "told");
+            m_faults->Detail(kMessageKey, Printable(result.said, 400));
+            return result.outcome + "; told";
+        }
+        if (!result.warned.empty())
+            m_faults->Detail(kMessageKey, Printable(result.warned, 400));
+        if (c.loss == Loss::kWrittenFile) {
+            std::error_code failed;
+            std::filesystem::remove_all(std::filesystem::path(path).parent_path(), failed);
+            std::uintmax_t sizeAtMark = 0;
+            LossFile(c, *parameter);
+            const auto control = LossLife(c, parameter, path, false, &sizeAtMark);
+            const std::uintmax_t sizeAtEnd = FileBytes(path);
+            if (control.reached && sizeAtEnd > sizeAtMark) {
+                m_faults->Detail(kLossKey, "silent");
+                m_faults->Add("after the start its writes to " + named + " were refused (" +
+                              std::to_string(sizeAtEnd - sizeAtMark) + " bytes of them without the limit) and it " +
+                              (result.warned.empty() ? "said nothing naming the file" : "said it below Error level"));
+                return result.outcome + "; refused without a word";
+            }
+            m_faults->Detail(kLossKey, "nothing written after");
+            return result.outcome + "; it writes nothing after its first Execute";
+        }
+        if (c.loss == Loss::kReadFile) {
+            m_faults->Detail(kLossKey, result.held ? "held" : "read before");
+            return result.outcome + (result.held ? "; it holds the file open" : "; it read what it needs before");
+        }
+        m_faults->Detail(kLossKey, "silent");
+        m_faults->Add("its peer stopped after the start and it said nothing naming " + named + " at Error level");
+        return result.outcome + "; the peer's loss not told";
+    }
+
+    struct LossResult {
+        bool reached = false;  // the block ran to the loss
+        bool told = false;     // an error of the block names it
+        bool held = false;     // the process holds the removed file open
+        std::string said;      // the first error that names it
+        std::string warned;    // a message below Error that names it
+        std::string outcome;
+    };
+
+    LossResult LossLife(const Case& c, const Parameter* parameter, const std::string& path, bool takeAway,
+                        std::uintmax_t* sizeAtLoss)
+    {
+        LossResult result;
+        Held<IBlock> block = NewBlock();
+        if (parameter) {
+            SweepValue value;
+            value.label = "the walk's file";
+            value.text = path;
+            if (!SetValue(block.get(), *parameter, value)) {
+                Operations(block.get()).DoneInstance();
+                result.outcome = "the file given was refused";
+                return result;
+            }
+        }
+        const std::string named = parameter ? std::filesystem::path(path).filename().string() : m_peerName;
+        std::size_t mark = 0;
+        bool limited = false;
+        rlimit before{};
+        std::vector<std::string> failures;
+        m_engine.runFailure = [&](const IBlock*, const char* text) {
+            if (result.reached)
+                failures.emplace_back(text);
+        };
+        const auto loss = [&] {
+            mark = m_messages->Count();
+            result.reached = true;
+            *sizeAtLoss = parameter ? FileBytes(path) : 0;
+            if (!takeAway)
+                return;
+            if (c.loss == Loss::kWrittenFile && ::getrlimit(RLIMIT_FSIZE, &before) == 0) {
+                const rlimit none{0, before.rlim_max};
+                limited = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+            } else if (c.loss == Loss::kReadFile) {
+                std::error_code failed;
+                std::filesystem::remove(path, failed);
+                result.held = HoldsOpen(path);
+            } else if (c.loss == Loss::kPeer && m_stopPeer) {
+                m_stopPeer();
+            }
+        };
+        result.outcome = Life(block.get(), loss);
+        if (limited)
+            ::setrlimit(RLIMIT_FSIZE, &before);
+        m_engine.runFailure = {};
+        Operations(block.get()).DoneInstance();
+        if (!result.reached)
+            return result;
+        std::vector<std::string> errors = m_messages->Texts(MESSAGE_LEVEL_ERROR, mark);
+        errors.insert(errors.end(), failures.begin(), failures.end());
+        for (const std::string& text : errors)
+            if (text.find(named) != std::string::npos) {
+                result.told = true;
+                result.said = text;
+                break;
+            }
+        for (const std::string& text : m_messages->Texts(MESSAGE_LEVEL_DEBUG, mark))
+            if (result.warned.empty() && text.find(named) != std::string::npos)
+                result.warned = text;
+        return result;
+    }
+
+    // The file of the case: for the block to write, a name in a folder of
+    // its own (of the extension its dialog names first); to read, a copy of
+    // the file its needs give it, else of a valid sample of one of its
+    // formats. Empty when there is none.
+    std::string LossFile(const Case& c, const Parameter& parameter)
+    {
+        namespace fs = std::filesystem;
+        const std::string base = m_run.workFolder + "/loss_" + std::to_string(c.parameter);
+        std::error_code failed;
+        if (c.loss == Loss::kWrittenFile) {
+            fs::create_directories(base, failed);
+            std::string extension;
+            if (!parameter.writtenExtensions.empty())
+                extension = parameter.writtenExtensions.front();
+            return base + "/taken" + (extension.empty() ? "" : "." + extension);
+        }
+        std::string source;
+        for (const auto& [index, value] : m_needs)
+            if (index == c.parameter)
+                source = value.text;
+        for (const std::string& preset : m_run.presets)
+            if (const auto [id, text] = Split(preset); id == parameter.id)
+                source = text;
+        for (const std::string& extension : parameter.extensions) {
+            if (!source.empty())
+                break;
+            source = MakeValidSample(extension, m_run.workFolder);
+        }
+        if (source.empty() || !fs::is_regular_file(source, failed))
+            return {};
+        const std::string copy = base + fs::path(source).extension().string();
+        fs::copy_file(source, copy, fs::copy_options::overwrite_existing, failed);
+        return failed ? std::string() : copy;
+    }
+
+    static std::uintmax_t FileBytes(const std::string& path)
+    {
+        std::error_code failed;
+        const std::uintmax_t bytes = std::filesystem::file_size(path, failed);
+        return failed ? 0 : bytes;
+    }
+
+    // Whether a descriptor of the process is open on the (removed) file.
+    static bool HoldsOpen(const std::string& path)
+    {
+        std::error_code failed;
+        const std::string absolute = std::filesystem::absolute(path, failed).lexically_normal().string();
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", failed)) {
+            std::error_code unread;
+            const std::string target = std::filesystem::read_symlink(entry.path(), unread).string();
+            if (!unread && (target == absolute || target == absolute + " (deleted)"))
+                return true;
+        }
+        return false;
+    }
+
+public:
+    // The class's peer: how it is stopped, and what a message of its loss names.
+    void SetPeer(std::function<void()> stop, std::string named)
+    {
+        m_stopPeer = std::move(stop);
+        m_peerName = std::move(named);
+    }
+
+private:
     std::string RunStored(const Case& c)
     {
         const Parameter& parameter = m_parameters[static_cast<std::size_t>(c.parameter)];
@@ -1637,6 +1895,8 @@ private:
     std::vector<std::pair<int, SweepValue>> m_needs;  // parameter, value: what Init needs
     std::map<std::string, std::vector<InputValue>> m_lists;  // input, the values it tries
     const Case* m_case = nullptr;                     // the case in hand
+    std::function<void()> m_stopPeer;                 // the walk of losses: stops the class's peer
+    std::string m_peerName;                           // what a message of the peer's loss names
     std::map<std::string, std::string> m_unmade;  // input, its class: inputs no value could be made for
     std::map<std::string, std::string> m_unmadeWhy;  // "catalog::class": why no value of it was made
 };
@@ -1671,10 +1931,23 @@ public:
     ~Peers()
     {
         if (m_sender) {
-            Operations(m_sender.get()).Stop();
-            Operations(m_sender.get()).Done();
+            if (!m_senderStopped) {
+                Operations(m_sender.get()).Stop();
+                Operations(m_sender.get()).Done();
+            }
             Operations(m_sender.get()).DoneInstance();
         }
+    }
+
+    bool HasSender() const { return static_cast<bool>(m_sender); }
+    // The sender stopped, its connections closed (the walk of losses).
+    void StopSender()
+    {
+        if (!m_sender || m_senderStopped)
+            return;
+        Operations(m_sender.get()).Stop();
+        Operations(m_sender.get()).Done();
+        m_senderStopped = true;
     }
 
     // Starts the peer; the texts of its keys, or what kept it from starting
@@ -1746,6 +2019,7 @@ private:
 
     std::unique_ptr<system::testing::MidiLoop> m_midi;
     Held<IBlock> m_sender;
+    bool m_senderStopped = false;
     Held<IDatatype> m_senderInput;
     testing::ManualClock m_clock;
     testing::ManualEngineServices m_engine{m_clock};
@@ -1812,9 +2086,19 @@ int RunClass(const ClassRun& given)
                             parameter.extensions.push_back(extension);
             Operations(reference.get()).DoneInstance();
         }
-        const std::vector<Case> cases = CasesOf(parameters, files, run.workFolder);
+        // The walk of losses takes the sender of a receiver away; a file
+        // write refused raises no signal.
+        const bool sender = needs && needs->peer == Peer::kNetSender && peers.HasSender();
+        if (run.losses)
+            std::signal(SIGXFSZ, SIG_IGN);
+        const std::vector<Case> cases =
+            run.losses ? LossCasesOf(parameters, sender) : CasesOf(parameters, files, run.workFolder);
         Report("N " + std::to_string(cases.size()));
         CaseRunner runner(kernel, run, parameters);
+        if (sender)
+            for (const auto& [key, value] : values)
+                if (key == "sender_port")
+                    runner.SetPeer([&peers] { peers.StopSender(); }, value);
         runner.ChooseInputValues();
         if (run.giveNeeds)
             runner.ChooseNeeds();
@@ -1928,6 +2212,45 @@ int ListModuleClasses(const std::string& modulePath, const std::string& kernelLi
 int ListKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder)
 {
     return PrintKernelClasses(kernelLibrary, kernelFolder, nullptr);
+}
+
+int ListLossClasses(const std::string& kernelLibrary, const std::string& kernelFolder)
+{
+    try {
+        Kernel kernel(kernelLibrary, kernelFolder);
+        auto& catalogs = dynamic_cast<IKernelCatalogs&>(kernel.Services());
+        IObjectClassCollection<ICatalog>* all = catalogs.GetCatalogs();
+        for (std::int32_t i = 0; all && i < all->GetSize(); ++i) {
+            ICatalog* catalog = all->GetAt(i);
+            IObjectClassCollection<IBlockClass>* classes = catalog ? catalog->GetBlockClasses() : nullptr;
+            for (std::int32_t j = 0; classes && j < classes->GetSize(); ++j) {
+                IBlockClass* blockClass = classes->GetAt(j);
+                if (!blockClass)
+                    continue;
+                ClassRun run;
+                run.catalogID = Text(catalog->GetID());
+                run.classID = Text(blockClass->GetID());
+                const ClassNeeds* needs = NeedsOf(run.catalogID, run.classID);
+                bool lossy = needs && needs->peer == Peer::kNetSender;
+                try {
+                    Held<IBlock> block = MakeBlock(kernel, run);
+                    lossy = lossy || LossCasesOf(ParametersOf(kernel.Services(), block.get()), false).size() > 1;
+                    Operations(block.get()).DoneInstance();
+                } catch (const IException&) {
+                    // Made by its own child, which says why it is not.
+                    lossy = true;
+                } catch (const std::exception&) {
+                    lossy = true;
+                }
+                if (lossy)
+                    std::printf("%s\t%s\n", run.catalogID.c_str(), run.classID.c_str());
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    return 0;
 }
 
 }  // namespace Qev::sweep

@@ -60,6 +60,9 @@ struct ClassRun {
     // Whether a block whose Init fails with the defaults is given what it
     // needs (a valid file of its format at each file to read) in every case.
     bool giveNeeds = true;
+    // The walk of losses instead of the hostile values: after the start the
+    // block loses what it opens or talks to (see RunLoss in sweep_child.cpp).
+    bool losses = false;
 };
 
 // Runs the cases and reports them on the report pipe; the exit status.
@@ -72,5 +75,9 @@ int RunClass(const ClassRun& run);
 int ListModuleClasses(const std::string& modulePath, const std::string& kernelLibrary,
                       const std::string& kernelFolder);
 int ListKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder);
+// Prints "<catalog>\t<class>" for each block class of every catalog that the
+// walk of losses has a case for (each class made once to read its
+// parameters).
+int ListLossClasses(const std::string& kernelLibrary, const std::string& kernelFolder);
 
 }  // namespace Qev::sweep

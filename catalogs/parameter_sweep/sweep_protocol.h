@@ -22,6 +22,7 @@ namespace Qev::sweep {
 inline constexpr const char* kClassMode = "--sweep-class";        // <catalog> <class>
 inline constexpr const char* kListModuleMode = "--sweep-list-module";  // <module path>
 inline constexpr const char* kListKernelMode = "--sweep-list-kernel";  // every catalog's classes
+inline constexpr const char* kListLossesMode = "--sweep-list-losses";  // those the walk of losses takes from
 
 // The file descriptor of the report pipe in a child.
 inline constexpr int kReportDescriptor = 3;
@@ -41,5 +42,10 @@ inline constexpr const char* kFifoWhileRunningKey = "fifo";  // 1: a FIFO set as
 inline constexpr const char* kSetSecondsKey = "set-seconds";  // the time the set while running took
 inline constexpr const char* kDefaultsKey = "defaults";  // the number defaults held to their bounds (case 0)
 inline constexpr const char* kUnmetKey = "unmet";        // of the class: what it needs that could not be given
+// The walk of losses: what the block made of the loss after the start:
+// "told" (an error of the block named it), "silent" (a fault), "nothing
+// written after", "held" or "read before" (nothing it needs went away),
+// "not reached" (it never ran to the loss), "unmet" (nothing to give it).
+inline constexpr const char* kLossKey = "loss";
 
 }  // namespace Qev::sweep

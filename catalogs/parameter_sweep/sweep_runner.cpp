@@ -548,12 +548,17 @@ std::vector<ClassResult> SweepClasses(const RunnerOptions& options, const std::v
     return results;
 }
 
+namespace {
+
+// The classes a listing child prints, one "<catalog>\t<class>" a line.
+bool ListedClasses(const RunnerOptions& options, const std::vector<std::string>& arguments,
+                   std::vector<ClassID>& classes, std::string& failure, Clock::duration listingTime);
+
+}  // namespace
+
 bool ListClasses(const RunnerOptions& options, const std::string& modulePath, std::vector<ClassID>& classes,
                  std::string& failure)
 {
-    std::filesystem::create_directories(options.workFolder);
-    const std::string out = options.workFolder + "/classes.txt";
-    const std::string err = options.workFolder + "/classes.err";
     std::vector<std::string> arguments = {options.program};
     if (modulePath.empty()) {
         arguments.insert(arguments.end(), {kListKernelMode, "--kernel", options.kernelLibrary, "--kernel-folder",
@@ -562,6 +567,26 @@ bool ListClasses(const RunnerOptions& options, const std::string& modulePath, st
         arguments.insert(arguments.end(), {kListModuleMode, modulePath, "--kernel", options.kernelLibrary,
                                            "--kernel-folder", options.kernelFolder});
     }
+    return ListedClasses(options, arguments, classes, failure, kListingTime);
+}
+
+bool ListLossClasses(const RunnerOptions& options, std::vector<ClassID>& classes, std::string& failure)
+{
+    // Every class of every catalog is made once: longer than a listing.
+    return ListedClasses(options,
+                         {options.program, kListLossesMode, "--kernel", options.kernelLibrary, "--kernel-folder",
+                          options.kernelFolder},
+                         classes, failure, 10 * kListingTime);
+}
+
+namespace {
+
+bool ListedClasses(const RunnerOptions& options, const std::vector<std::string>& arguments,
+                   std::vector<ClassID>& classes, std::string& failure, Clock::duration listingTime)
+{
+    std::filesystem::create_directories(options.workFolder);
+    const std::string out = options.workFolder + "/classes.txt";
+    const std::string err = options.workFolder + "/classes.err";
     const std::vector<std::string> environment = WithOptionsEnvironment(options, true);
     pid_t pid = -1;
     const int spawned = Spawn(arguments, environment, out, err, -1, "", pid);
@@ -572,7 +597,7 @@ bool ListClasses(const RunnerOptions& options, const std::string& modulePath, st
     // The listing loads the kernel and the module and lists: seconds. One
     // that hangs is ended and said, not waited for without end.
     int status = 0;
-    const Clock::time_point limit = Clock::now() + kListingTime;
+    const Clock::time_point limit = Clock::now() + listingTime;
     pid_t ended = 0;
     while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 || (ended < 0 && errno == EINTR)) {
         if (Clock::now() > limit) {
@@ -580,7 +605,7 @@ bool ListClasses(const RunnerOptions& options, const std::string& modulePath, st
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
             failure = "the class listing gave no answer within " +
-                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kListingTime).count()) +
+                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(listingTime).count()) +
                       " s; its standard error ends: " + ReadTail(err, 2000);
             return false;
         }
@@ -598,5 +623,7 @@ bool ListClasses(const RunnerOptions& options, const std::string& modulePath, st
     }
     return true;
 }
+
+}  // namespace
 
 }  // namespace Qev::sweep

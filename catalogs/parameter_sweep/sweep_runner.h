@@ -91,5 +91,8 @@ std::vector<ClassResult> SweepClasses(const RunnerOptions& options, const std::v
 // kernel, as a child lists them; a description of the failure otherwise.
 bool ListClasses(const RunnerOptions& options, const std::string& modulePath, std::vector<ClassID>& classes,
                  std::string& failure);
+// The block classes of every catalog of the kernel that have something the
+// walk of losses takes away (a file a parameter names, a peer of theirs).
+bool ListLossClasses(const RunnerOptions& options, std::vector<ClassID>& classes, std::string& failure);
 
 }  // namespace Qev::sweep

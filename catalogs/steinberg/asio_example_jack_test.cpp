@@ -11,8 +11,9 @@
 #include <sndfile.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -189,6 +190,47 @@ TEST(ASIOExample, APatchNamingASecondRunningServerOpensIt)
     // Each start points JACK_DEFAULT_SERVER at its server: the first again.
     ::setenv("JACK_DEFAULT_SERVER", first.Name().c_str(), 1);
     RunAndHearTheTone(second, ConsoleKernelLibrary(), "jack:" + second.Name());
+}
+
+// The server stopped under the running example: the device's blocks learn
+// it, stop without waiting on it and say so once each; the run ends with the
+// run-error status when its time is up, its clients closed.
+TEST(ASIOExample, AServerStoppedUnderThePatchEndsTheRunWithTheErrorOfEachBlockOnce)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server";
+    const tqc::testing::TestFolder folder;
+    const std::string patch = folder / "asio_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/asio_demo.qevx", patch);
+    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--disable-esc", "--num-repetitions", "1",
+                                       "--max-execution-time", "3"},
+                                      folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+    jack_status_t status{};
+    jack_client_t* watcher = jack_client_open("asio_loss_watcher",
+                                              static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                              &status, server.Name().c_str());
+    ASSERT_NE(watcher, nullptr);
+    // Running: the device's ports joined to the server's.
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        jack_port_t* port = jack_port_by_name(watcher, "QevSteinberg:out_1");
+        return port && jack_port_connected(port) > 0;
+    })) << console.Out();
+    Qev::media::CloseJackClient(watcher);
+    server.Stop();
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+    const int ended = console.Wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(3500));
+    EXPECT_EQ(ended, 249) << console.Err();
+    const std::string err = console.Err();
+    for (const char* said : {"stopped capturing: the JACK server", "stopped playing: the JACK server"}) {
+        std::size_t count = 0;
+        for (std::size_t at = err.find(said); at != std::string::npos; at = err.find(said, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << said << "\n" << err;
+    }
 }
 
 }  // namespace asio_example_jack_test

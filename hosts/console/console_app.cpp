@@ -14,6 +14,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "common/system/module_path.h"
+#include "common/text/log_text.h"
 #include "common/windows/backend_module.h"
 #include "hosts/console/console_messages.h"
 #include "hosts/console/console_options.h"
@@ -59,11 +60,11 @@ public:
             }
             if (shown == 0)
                 out.flush();
-            err << "The patch " << patch << " ran with errors: " << error << std::endl;
+            err << tqc::LogText("The patch " + patch + " ran with errors: " + error) << std::endl;
             ++shown;
         }
         if (more > 0)
-            err << "The patch " << patch << " ran with errors: " << more << " more blocks reported errors (the kernel log has them)" << std::endl;
+            err << tqc::LogText("The patch " + patch) << " ran with errors: " << more << " more blocks reported errors (the kernel log has them)" << std::endl;
     }
 
 private:
@@ -176,7 +177,7 @@ void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, st
                          [&](const std::string& failure) {
                              g_patchFailed = true;
                              out.flush();
-                             err << failure << std::endl;
+                             err << tqc::LogText(failure) << std::endl;
                          },
                          [&](const std::string& patch, const std::vector<std::string>& errors) {
                              g_ranWithErrors = true;
@@ -185,7 +186,12 @@ void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, st
                          [&](const std::vector<std::string>& faults) {
                              out.flush();
                              for (const std::string& fault : faults)
-                                 err << fault << std::endl;
+                                 err << tqc::LogText(fault) << std::endl;
+                         },
+                         [&](const std::vector<std::string>& warnings) {
+                             out.flush();
+                             for (const std::string& warning : warnings)
+                                 err << tqc::LogText(warning) << std::endl;
                          }};
     RunPatches(target, settings, ProcessStopRequest(), keys, out, begin);
 }
@@ -296,7 +302,7 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
     try {
         UseKernel(*kernel.get(), loader, arguments.front(), settings, out, err);
     } catch (const IException& error) {
-        err << "Error: " << error.GetDescription() << "\n";
+        err << "Error: " << tqc::LogText(error.GetDescription() ? error.GetDescription() : "") << "\n";
         return EXIT_ERROR;
     } catch (const ServerCannotServe& failure) {
         out.flush();

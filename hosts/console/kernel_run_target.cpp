@@ -21,6 +21,7 @@
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IPatch.h"
 #include "qev/IPatchModelServices.h"
+#include "qev/IPropertyContainer.h"
 
 namespace Qev::console {
 
@@ -164,6 +165,32 @@ public:
         m_patch->LoadPatch(path.c_str(), catalogID, classID);
     }
     IPatch* Patch() const { return m_patch.get(); }
+    std::vector<std::string> Placeholders() const override
+    {
+        std::vector<std::string> warnings;
+        auto* model = dynamic_cast<IPatchModelServices*>(m_kernel.GetKernelServices());
+        IObjectCollection<IBlock>* blocks = m_patch->GetBlocks();
+        for (std::int32_t i = 0; model && blocks && i < blocks->GetCount(); ++i) {
+            IBlock* block = blocks->GetAt(i);
+            const IObjectClass* type = block ? block->GetClass() : nullptr;
+            const char* catalog = type ? model->GetClassCatalogID(type) : nullptr;
+            auto* properties = dynamic_cast<IPropertyContainer*>(block);
+            if (!type || !catalog || std::string_view(catalog) != "kernel" || !type->GetID() ||
+                std::string_view(type->GetID()) != "block_placeholder" || !properties)
+                continue;
+            char originalCatalog[256] = {};
+            char originalClass[256] = {};
+            properties->GetPropertyString(KERNEL_PROPERTY_SET, "original-catalog-id", originalCatalog,
+                                          sizeof originalCatalog);
+            properties->GetPropertyString(KERNEL_PROPERTY_SET, "original-class-id", originalClass, sizeof originalClass);
+            const char* label = model->GetBlockLabel(block);
+            warnings.push_back("the block \"" + std::string(label ? label : "") + "\" (" + originalCatalog + ", " +
+                               originalClass +
+                               ") cannot be made and does not run: a placeholder keeps its place (the kernel log says "
+                               "why)");
+        }
+        return warnings;
+    }
 
 private:
     IKernel& m_kernel;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/system/normalised_path.h"
+#include "common/text/log_text.h"
 #include "hosts/console/thread_heap.h"
 #include "hosts/console/kernel_failure.h"
 #include "common/threads/signal_stack.h"
@@ -200,7 +201,14 @@ void LoadEntry(IRunKernel& kernel, RunEntry& entry, std::ostream& out, StopReque
         },
         how, stop, false, std::nullopt, hooks);
     entry.patch = std::move(*loaded);
-    out << "Patch " << entry.pathAsGiven << " loaded; assigned identifier " << entry.patch->InstanceId() << std::endl;
+    out << "Patch " << tqc::LogText(entry.pathAsGiven) << " loaded; assigned identifier " << entry.patch->InstanceId()
+        << std::endl;
+    if (hooks.loadWarnings)
+        if (std::vector<std::string> warnings = entry.patch->Placeholders(); !warnings.empty()) {
+            for (std::string& warning : warnings)
+                warning = "The patch " + entry.pathAsGiven + ": " + warning;
+            hooks.loadWarnings(warnings);
+        }
 }
 
 void SetKernelProperties(IRunKernel& kernel, const ConsoleSettings& settings)

@@ -66,6 +66,9 @@ public:
     virtual ~IRunPatch() = default;
     virtual std::uint64_t InstanceId() const = 0;
     virtual std::unique_ptr<IRunEngine> CreateEngine() = 0;
+    // The blocks of the loaded patch that placeholders stand in for (their
+    // class could not be made), one warning each; they never run.
+    virtual std::vector<std::string> Placeholders() const { return {}; }
 };
 
 // What a run needs of the kernel. Failures raise the kernel's exceptions.
@@ -128,6 +131,9 @@ struct RunHooks {
     // Called once the kernel is initialised, with what went wrong with the
     // catalogs (IRunKernel::CatalogFaults), when anything did.
     std::function<void(const std::vector<std::string>& faults)> catalogFaults;
+    // Called once a patch is loaded, with the warnings of what its load
+    // could not make (IRunPatch::Placeholders), when there are any.
+    std::function<void(const std::vector<std::string>& warnings)> loadWarnings = {};
 };
 
 // A call of an engine that did not return within the grace period. It is

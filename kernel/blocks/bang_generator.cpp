@@ -14,6 +14,7 @@ constexpr int kInitFailed = 6036;
 constexpr int kSystemKeyPressName = 6063;
 constexpr int kSystemKeyReleaseName = 6085;
 constexpr const char* kPeriodNotPositive = "The period must be greater than 0 (units of 100 ns), not %lld.\n";
+constexpr const char* kPeriodRefused = "a period must be greater than 0";
 
 struct parameter_row {
     const char* id;
@@ -117,7 +118,7 @@ void CBangGeneratorImpl::ApplyActivation()
 bool CBangGeneratorImpl::OnChangingParameter(const std::string& id, IDatatype* value)
 {
     auto* period = dynamic_cast<ITime*>(value);
-    return id != "period" || !period || period->GetValue() > 0;
+    return id != "period" || !period || period->GetValue() > 0 || RefuseValue(kPeriodRefused);
 }
 
 void CBangGeneratorImpl::OnChangedParameter(const std::string& id)

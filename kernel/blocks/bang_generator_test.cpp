@@ -111,7 +111,7 @@ TEST_F(BangGeneratorTest, PeriodsOfZeroOrLessAreRefusedAndShortOnesRaised)
     EXPECT_EQ(Time(block)->GetPeriod(), kMinTimedPeriod);
     EXPECT_EQ(dynamic_cast<ITime*>(BlockFixture::Parameter(block, "period"))->GetValue(), kMinTimedPeriod);
     EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_WARNING),
-              std::vector<std::string>{"Block tests::bang_generator: the stored value \"1\" of parameter \"period\" "
+              std::vector<std::string>{"Block tests::bang_generator: the value \"1\" of parameter \"period\" "
                                        "is not kept (a clock period is at least 10000 ticks of 100 ns (1 ms)); "
                                        "\"10000\" is used instead\n"});
     ASSERT_TRUE(fixture.SetParameter(block, "period", "10000"));

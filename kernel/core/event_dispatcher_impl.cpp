@@ -7,6 +7,7 @@
 
 #include "common/text/log_text.h"
 #include "kernel/objects/exception_impl.h"
+#include "kernel/objects/message_capture.h"
 #include "qev/IPinSignatures.h"
 
 namespace Qev {
@@ -196,6 +197,7 @@ void CEventDispatcherImpl::FireMessage(IObject* source, std::int32_t level, cons
 {
     // The callbacks get the text the log gets: bytes from outside escaped.
     std::string logged = tqc::LogText(CopyText(text));
+    CMessageCapture::Hear(source, level, logged);
     if (m_watched.load(std::memory_order_acquire)) {
         const std::shared_lock lock(m_watchLock);
         for (const auto& [id, watch] : m_watches) {

@@ -144,9 +144,10 @@ std::int32_t CopyText(const std::string& from, char* text, std::int32_t size)
     return static_cast<std::int32_t>(std::min<std::size_t>(from.size(), INT32_MAX));
 }
 
-std::string BlockNamed(const SEngineCallInProgress& call)
+std::string BlockNamed(const SEngineCallInProgress& call, const std::string& within = {})
 {
-    return "the block \"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ")";
+    return "the block \"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ")" +
+           (within.empty() ? "" : " in the subpatch \"" + within + "\"");
 }
 
 }  // namespace
@@ -160,10 +161,10 @@ void CEngineImpl::RecordFailedCall(CEngineReports::Phase phase)
     std::string failure;
     if (block) {
         DescribeCall(block, method, &call);
-        const std::string reason = m_reports.ReasonOf(block, phase);
+        const std::string reason = m_reports->ReasonOf(block, phase);
         failure = BlockNamed(call) + " failed in " + call.method + ": " + (reason.empty() ? "it gave no reason" : reason);
     } else {
-        failure = m_reports.PatchErrorsOf(phase);
+        failure = m_ownReports->PatchErrorsOf(phase);
     }
     const std::lock_guard lock(m_failedCallLock);
     m_hasFailedCall = block != nullptr;
@@ -173,7 +174,7 @@ void CEngineImpl::RecordFailedCall(CEngineReports::Phase phase)
 
 void CEngineImpl::RecordPatchFailure(CEngineReports::Phase phase, const std::string& fallback)
 {
-    std::string failure = m_reports.PatchErrorsOf(phase);
+    std::string failure = m_ownReports->PatchErrorsOf(phase);
     if (failure.empty())
         failure = fallback;
     const std::lock_guard lock(m_failedCallLock);
@@ -189,17 +190,17 @@ std::int32_t CEngineImpl::GetFailure(char* text, std::int32_t size) const
 
 std::int32_t CEngineImpl::GetRunErrorCount() const
 {
-    return static_cast<std::int32_t>(m_reports.RunErrors().size());
+    return static_cast<std::int32_t>(m_reports->RunErrors().size());
 }
 
 std::int32_t CEngineImpl::GetRunError(std::int32_t index, SEngineCallInProgress* block, char* text,
                                       std::int32_t size) const
 {
-    const std::vector<CEngineReports::RunError> errors = m_reports.RunErrors();
+    const std::vector<CEngineReports::RunError> errors = m_reports->RunErrors();
     if (index < 0 || static_cast<std::size_t>(index) >= errors.size())
         return -1;
     const CEngineReports::RunError& error = errors[static_cast<std::size_t>(index)];
-    const CEngineReports::Named named = m_reports.NameOf(error.block);
+    const CEngineReports::Named named = m_reports->NameOf(error.block);
     SEngineCallInProgress call{};
     CopyCut(call.label, named.label);
     CopyCut(call.catalogID, named.catalogID);
@@ -208,49 +209,71 @@ std::int32_t CEngineImpl::GetRunError(std::int32_t index, SEngineCallInProgress*
     if (block)
         *block = call;
     const std::string in = error.method.empty() ? std::string() : " in " + error.method;
-    if (error.block == m_reports.Patch())
+    if (error.block == m_reports->Patch())
         return CopyText("the patch reported an error: " + error.text, text, size);
     const std::string line =
         error.methodFailed
-            ? BlockNamed(call) + " failed" + in + ": " + (error.text.empty() ? "it gave no reason" : error.text)
-            : BlockNamed(call) + " reported an error" + in + ": " + error.text;
+            ? BlockNamed(call, named.within) + " failed" + in + ": " +
+                  (error.text.empty() ? "it gave no reason" : error.text)
+            : BlockNamed(call, named.within) + " reported an error" + in + ": " + error.text;
     return CopyText(line, text, size);
 }
 
 void CEngineImpl::BeginReports()
 {
     EndReports();
+    // The engine of an inner patch reports into the outer run's record, its
+    // blocks named with the subpatch blocks that hold them.
+    const auto* outer = dynamic_cast<const CPatchEngine*>(m_patchEngine.GetParentEngine());
+    m_innerReports = outer && outer->GetReportsScope().reports;
+    m_reports = m_innerReports ? outer->GetReportsScope().reports : m_ownReports;
+    m_within.clear();
+    if (m_innerReports) {
+        auto* holder = m_patch ? dynamic_cast<IBlock*>(m_patch->GetSubpatchBlock()) : nullptr;
+        const std::string& outerWithin = outer->GetReportsScope().within;
+        m_within = outerWithin + (outerWithin.empty() ? "" : "/") + (holder ? LabelOf(holder) : std::string());
+    }
+    m_patchEngine.SetReportsScope({m_reports, m_within});
+    const void* noter = m_innerReports ? this : nullptr;
     std::map<const IObject*, CEngineReports::Named> blocks;
     IObjectCollection<IBlock>* collection = m_patch ? m_patch->GetBlocks() : nullptr;
     for (std::int32_t i = 0; collection && i < collection->GetCount(); ++i) {
         IBlock* block = collection->GetAt(i);
         const IObjectClass* blockClass = block->GetClass();
         blocks[block] = {LabelOf(block), CatalogIDOf(block->GetKernelServices(), blockClass),
-                         blockClass ? TextOrEmpty(blockClass->GetID()) : ""};
+                         blockClass ? TextOrEmpty(blockClass->GetID()) : "", m_within, noter};
     }
-    const IObject* patch = m_patch.get();
-    m_reports.Begin(patch, std::move(blocks));
+    // The patch's own errors are the engine's own record's either way.
+    if (m_innerReports) {
+        m_reports->AddBlocks(blocks);
+        m_ownReports->Begin(m_patch.get(), {});
+    } else {
+        m_reports->Begin(m_patch.get(), std::move(blocks));
+    }
     m_patchEngine.SetRunFailureReport([this](const IBlock* block, const std::string& text) {
         CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
         const IBlock* called = Runner().GetCallInProgress(&method);
-        m_reports.NoteRunFailure(block, text, called == block ? CEngineRunner::CallMethodName(method) : nullptr);
+        m_reports->NoteRunFailure(block, text, called == block ? CEngineRunner::CallMethodName(method) : nullptr);
     });
     if (!m_environment.watchMessages)
         return;
-    m_unwatch = m_environment.watchMessages([this](const IObject* source, std::int32_t level, const std::string& text) {
-        CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
-        const IObject* called = Runner().GetCallInProgress(&method);
-        m_reports.Note(source, level, text,
-                       called && called == source ? CEngineRunner::CallMethodName(method) : nullptr,
-                       t_engineReporting);
-    });
+    m_unwatch = m_environment.watchMessages(
+        [this, noter](const IObject* source, std::int32_t level, const std::string& text) {
+            CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
+            const IObject* called = Runner().GetCallInProgress(&method);
+            const char* in = called && called == source ? CEngineRunner::CallMethodName(method) : nullptr;
+            m_reports->Note(source, level, text, in, t_engineReporting, noter);
+            if (m_innerReports)
+                m_ownReports->Note(source, level, text, in, t_engineReporting);
+        });
 }
 
 void CEngineImpl::EndReports()
 {
     if (const std::function<void()> unwatch = std::exchange(m_unwatch, {}))
         unwatch();
-    m_reports.End();
+    // The outer run's record goes on with its own run.
+    m_ownReports->End();
 }
 
 // ---- Phases ------------------------------------------------------------------
@@ -602,13 +625,23 @@ void CEngineImpl::SetEngineRunning(bool running)
 void CEngineImpl::SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                                          IPatchModelEvents::IParameterValueChangedCallback* originator)
 {
+    Runner().QueueDeferredCall(block, ParameterChangeCall(block, parameter, value, originator, {}));
+}
+
+// The change as the worker thread makes it, inside the caller's frame.
+std::function<void()> CEngineImpl::ParameterChangeCall(IBlock* block, IParameterPinSignature* parameter,
+                                                       IDatatype* value,
+                                                       IPatchModelEvents::IParameterValueChangedCallback* originator,
+                                                       ChangeFrame frame)
+{
     auto* operations = CheckCastResult(remembered_cast<IBlockOperations>(block));
     const counted<IBlockOperations> heldBlock(operations);
     const counted<IDatatype> heldValue(value);
-    Runner().QueueDeferredCall(block, [this, heldBlock, parameter, heldValue, originator] {
-        if (heldBlock->SetParameterValue(parameter, heldValue.get()))
+    return [this, heldBlock, parameter, heldValue, originator, frame = std::move(frame)] {
+        const auto change = [&] { return heldBlock->SetParameterValue(parameter, heldValue.get()); };
+        if (frame ? frame(change) : change())
             FireParameterChanged(heldBlock.get(), parameter, originator);
-    });
+    };
 }
 
 void CEngineImpl::FireParameterChanged(IBlock* block, IParameterPinSignature* parameter,
@@ -620,10 +653,11 @@ void CEngineImpl::FireParameterChanged(IBlock* block, IParameterPinSignature* pa
 }
 
 void CEngineImpl::PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
-                                      void* originator)
+                                      void* originator, const ChangeFrame& frame)
 {
-    SetBlockParameterValue(block, parameter, value,
-                           static_cast<IPatchModelEvents::IParameterValueChangedCallback*>(originator));
+    Runner().QueueDeferredCall(
+        block, ParameterChangeCall(block, parameter, value,
+                                   static_cast<IPatchModelEvents::IParameterValueChangedCallback*>(originator), frame));
 }
 
 // The list is queued under one hold of the deferred-call lock: no pass sees a
@@ -632,15 +666,9 @@ void CEngineImpl::PostParameterChanges(const std::vector<ParameterChange>& chang
 {
     std::vector<std::pair<IBlock*, std::function<void()>>> calls;
     calls.reserve(changes.size());
-    for (const ParameterChange& change : changes) {
-        const counted<IBlockOperations> heldBlock(CheckCastResult(remembered_cast<IBlockOperations>(change.block)));
-        const counted<IDatatype> heldValue(change.value);
-        IParameterPinSignature* parameter = change.parameter;
-        calls.emplace_back(change.block, [this, heldBlock, parameter, heldValue] {
-            if (heldBlock->SetParameterValue(parameter, heldValue.get()))
-                FireParameterChanged(heldBlock.get(), parameter, nullptr);
-        });
-    }
+    for (const ParameterChange& change : changes)
+        calls.emplace_back(change.block,
+                           ParameterChangeCall(change.block, change.parameter, change.value, nullptr, change.frame));
     Runner().QueueDeferredCalls(std::move(calls));
 }
 

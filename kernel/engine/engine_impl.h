@@ -149,7 +149,7 @@ public:
 
     // ---- IPatchEngine: what the patch posts while its engine runs.
     void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
-                             void* originator) override;
+                             void* originator, const ChangeFrame& frame) override;
     void PostParameterChanges(const std::vector<ParameterChange>& changes) override;
     void PostAfterParameterChanges(IBlock* block, std::function<void()> call) override;
 
@@ -183,7 +183,10 @@ private:
     // watched until EndReports.
     void BeginReports();
     void EndReports();
-    void SetReportPhase(CEngineReports::Phase phase) { m_reports.SetPhase(phase); }
+    void SetReportPhase(CEngineReports::Phase phase)
+    {
+        m_ownReports->SetPhase(phase);
+    }
 
     // The patch's path name for the phase log lines, "(unknown)" without one.
     std::string PatchName() const;
@@ -199,6 +202,9 @@ private:
     void SetEngineRunning(bool running);
     void FireParameterChanged(IBlock* block, IParameterPinSignature* parameter,
                               IPatchModelEvents::IParameterValueChangedCallback* originator) const;
+    std::function<void()> ParameterChangeCall(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                              IPatchModelEvents::IParameterValueChangedCallback* originator,
+                                              ChangeFrame frame);
     // The thread on which the phase runs: the worker thread of a top-level
     // engine, the caller's of a nested one.
     template <class R>
@@ -216,7 +222,14 @@ private:
     bool m_hasFailedCall = false;
     SEngineCallInProgress m_failedCall{};
     std::string m_failure;
-    CEngineReports m_reports;
+    // The run's record: the engine's own, or, for the engine of an inner
+    // patch, the one of the engine that runs the outermost patch (its phases
+    // are that engine's); the labels of the subpatch blocks that hold the
+    // patch.
+    const std::shared_ptr<CEngineReports> m_ownReports = std::make_shared<CEngineReports>();
+    std::shared_ptr<CEngineReports> m_reports = m_ownReports;
+    bool m_innerReports = false;
+    std::string m_within;
     std::function<void()> m_unwatch;
 
     // Last: its threads call back into the members above.

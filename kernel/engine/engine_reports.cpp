@@ -58,9 +58,18 @@ void CEngineReports::Begin(const IObject* patch, std::map<const IObject*, Named>
     m_patch = patch;
     m_blocks = std::move(blocks);
     m_phase = Phase::Init;
-    m_records.clear();
+    m_reasons.clear();
+    for (std::vector<std::string>& errors : m_patchErrors)
+        errors.clear();
     m_running.clear();
     m_runningOrder.clear();
+}
+
+void CEngineReports::AddBlocks(const std::map<const IObject*, Named>& blocks)
+{
+    const std::lock_guard lock(m_lock);
+    for (const auto& [block, named] : blocks)
+        m_blocks[block] = named;
 }
 
 void CEngineReports::SetPhase(Phase phase)
@@ -75,21 +84,48 @@ void CEngineReports::End()
     m_phase = Phase::Idle;
 }
 
+// Under the lock, before the run: what may give the reason of the source's
+// call of the phase.
+void CEngineReports::Keep(const IObject* source, std::int32_t level, const std::string& text)
+{
+    const int phase = static_cast<int>(m_phase);
+    if ((source == m_patch || source == nullptr) && level >= MESSAGE_LEVEL_ERROR) {
+        std::vector<std::string>& errors = m_patchErrors[phase];
+        if (errors.size() < MOST_TEXTS)
+            errors.push_back(Trimmed(text, MOST_TEXT));
+    }
+    if (IsMethodErrorLine(text) || Trimmed(text, MOST_TEXT).empty())
+        return;
+    Reason& reason = m_reasons[source][phase];
+    if (level < reason.level)
+        return;
+    if (level > reason.level) {
+        reason.level = level;
+        reason.texts.clear();
+    }
+    // Below Warning the last text is the reason; from Warning up, every one.
+    if (level < MESSAGE_LEVEL_WARNING)
+        reason.texts.clear();
+    if (reason.texts.size() < MOST_TEXTS)
+        reason.texts.push_back(Trimmed(text, MOST_TEXT));
+}
+
 void CEngineReports::Note(const IObject* source, std::int32_t level, const std::string& text, const char* method,
-                          bool fromEngine)
+                          bool fromEngine, const void* noter)
 {
     const std::lock_guard lock(m_lock);
     if (m_phase == Phase::Idle)
         return;
-    const bool isBlock = source && m_blocks.count(source) != 0;
-    if (!isBlock && source != m_patch && source != nullptr)
+    const auto found = source ? m_blocks.find(source) : m_blocks.end();
+    const bool isBlock = found != m_blocks.end();
+    // A block of an inner patch is noted by its own engine, which knows the
+    // call it is in; the outer engine sees the same message too.
+    if (isBlock ? found->second.noter != noter : (noter != nullptr || (source != m_patch && source != nullptr)))
         return;
     // The start pass executes the blocks once they all started: as they run.
     const bool executing = method && std::strcmp(method, "Execute") == 0;
     if (m_phase != Phase::Running && !(m_phase == Phase::Start && executing)) {
-        // The room left goes to the warnings and errors once it runs short.
-        if (m_records.size() < MOST_RECORDS || (m_records.size() < 2 * MOST_RECORDS && level >= MESSAGE_LEVEL_WARNING))
-            m_records.push_back({source, m_phase, level, Trimmed(text, MOST_TEXT)});
+        Keep(source, level, text);
         // An error of a block whose Init, Check or Start still succeeds is
         // one of the run (a reader that found no file plays nothing): it
         // counts as those of the running patch do; so does the patch's own.
@@ -143,20 +179,11 @@ void CEngineReports::NoteRunFailure(const IObject* block, const std::string& tex
 std::string CEngineReports::ReasonOf(const IObject* block, Phase phase) const
 {
     const std::lock_guard lock(m_lock);
-    std::int32_t highest = -1;
-    for (const Record& record : m_records)
-        if (record.source == block && record.phase == phase && !IsMethodErrorLine(record.text) && !record.text.empty())
-            highest = std::max(highest, record.level);
+    const auto found = m_reasons.find(block);
     std::string reason;
-    for (const Record& record : m_records) {
-        if (record.source != block || record.phase != phase || record.level != highest ||
-            IsMethodErrorLine(record.text) || record.text.empty())
-            continue;
-        if (highest >= MESSAGE_LEVEL_WARNING)
-            Join(reason, record.text);
-        else
-            reason = record.text;
-    }
+    if (found != m_reasons.end())
+        for (const std::string& text : found->second[static_cast<int>(phase)].texts)
+            Join(reason, text);
     return reason;
 }
 
@@ -164,10 +191,8 @@ std::string CEngineReports::PatchErrorsOf(Phase phase) const
 {
     const std::lock_guard lock(m_lock);
     std::string errors;
-    for (const Record& record : m_records)
-        if ((record.source == m_patch || record.source == nullptr) && record.phase == phase &&
-            record.level >= MESSAGE_LEVEL_ERROR)
-            Join(errors, record.text);
+    for (const std::string& text : m_patchErrors[static_cast<int>(phase)])
+        Join(errors, text);
     return errors;
 }
 

@@ -4,10 +4,18 @@
 // is posted, with the phase the run was in; the reason of a failed call and
 // the errors of the running patch are read from them.
 //
-// While the patch initialises, checks and starts, the messages are kept (a
-// bounded number, each cut to a bounded length); once it runs, only the first
-// error of each block and its last message before it, so that a block that
-// posts at every execution costs one comparison a message.
+// While the patch initialises, checks and starts, what gives a call's reason
+// is kept for each block and phase (its texts of the highest level it posted,
+// a bounded number, each cut to a bounded length), so that every block keeps
+// its own whatever the number of blocks; once it runs, only the first error
+// of each block and its last message before it, so that a block that posts
+// at every execution costs one comparison a message.
+//
+// The engines of subpatches report into the record of the engine that runs
+// the outermost patch (AddBlocks): their blocks are named with the labels of
+// the subpatch blocks that hold them, and a host that reads the outer run's
+// errors reads theirs.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -28,6 +36,12 @@ public:
         std::string label;
         std::string catalogID;
         std::string classID;
+        // The labels of the subpatch blocks that hold the block, outermost
+        // first, joined by "/"; empty for a block of the outer patch.
+        std::string within;
+        // Who notes the block's messages (the engine that runs it): the
+        // notes of another are not its own.
+        const void* noter = nullptr;
     };
     struct RunError {
         const IObject* block = nullptr;
@@ -41,6 +55,9 @@ public:
     // A new run of the patch and its blocks, whose messages count from now
     // on; what the last run kept is forgotten.
     void Begin(const IObject* patch, std::map<const IObject*, Named> blocks);
+    // The blocks of an inner patch of this run, from now on: each named with
+    // the subpatch blocks that hold it and noted by its own engine.
+    void AddBlocks(const std::map<const IObject*, Named>& blocks);
     void SetPhase(Phase phase);
     // Nothing more is noted; what was kept stays until the next Begin.
     void End();
@@ -49,8 +66,9 @@ public:
     // when the source is that block (null otherwise). What the engine itself
     // says of a block (`fromEngine`: a pass a stop cut short) can give the
     // reason of a failed call but is no error of the block's run.
+    // `noter`: who notes it (Named::noter), null for the outer patch's engine.
     void Note(const IObject* source, std::int32_t level, const std::string& text, const char* method,
-              bool fromEngine = false);
+              bool fromEngine = false, const void* noter = nullptr);
     // A block of the run lost what the run needs of it (IEngineRunReport):
     // its error of the run, whatever the phase, unless one is kept already.
     void NoteRunFailure(const IObject* block, const std::string& text, const char* method);
@@ -78,11 +96,12 @@ public:
     static bool IsMethodErrorLine(const std::string& text);
 
 private:
-    struct Record {
-        const IObject* source;
-        Phase phase;
-        std::int32_t level;
-        std::string text;
+    // What gives the reason of a block's (or the patch's) call in one phase:
+    // its texts at the highest level it posted (the block base's line left
+    // out), at most MOST_TEXTS of them, or the last one below Warning.
+    struct Reason {
+        std::int32_t level = -1;
+        std::vector<std::string> texts;
     };
     struct Running {
         std::string lastText;  // the block's last message before its first error
@@ -92,14 +111,20 @@ private:
         bool done = false;
     };
 
-    static constexpr std::size_t MOST_RECORDS = 1024;
+    static constexpr std::size_t MOST_TEXTS = 8;
     static constexpr std::size_t MOST_TEXT = 1000;
+    static constexpr int PHASES = 5;
+
+    void Keep(const IObject* source, std::int32_t level, const std::string& text);
 
     mutable std::mutex m_lock;
     const IObject* m_patch = nullptr;
     std::map<const IObject*, Named> m_blocks;
     Phase m_phase = Phase::Idle;
-    std::vector<Record> m_records;
+    // By source: a reason for each phase before the run; the patch's own
+    // errors (and those of no source) by phase.
+    std::map<const IObject*, std::array<Reason, PHASES>> m_reasons;
+    std::array<std::vector<std::string>, PHASES> m_patchErrors;
     std::map<const IObject*, Running> m_running;
     std::vector<const IObject*> m_runningOrder;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/engine/block_run_state.h"
+#include "kernel/engine/engine_reports.h"
 #include "kernel/engine/engine_runner.h"
 #include "kernel/engine/executable_block.h"
 #include "kernel/engine/patch_compilation.h"
@@ -83,6 +84,15 @@ public:
     // are passed to the parent; passes take the parent's current time.
     void SetParent(ISchedulingEngine* parent, IEngineServices* parentServices);
     ISchedulingEngine* GetParentEngine() const { return m_parent; }
+    // The record that the reports of the run go to, and the labels of the
+    // subpatch blocks that hold the patch ("/" between them, empty for the
+    // outermost patch): the engines of inner patches report there too.
+    struct ReportsScope {
+        std::shared_ptr<CEngineReports> reports;
+        std::string within;
+    };
+    void SetReportsScope(ReportsScope scope) { m_reportsScope = std::move(scope); }
+    const ReportsScope& GetReportsScope() const { return m_reportsScope; }
 
     // False when `to` comes before `from` in the order; otherwise whether `to`
     // can be reached from `from` without walking through a block that runs
@@ -150,6 +160,7 @@ private:
     RunFailureFunction m_runFailure;
     IConverterChainFactory* m_converters;
     ISchedulingEngine* m_parent = nullptr;
+    ReportsScope m_reportsScope;
     IEngineServices* m_parentServices = nullptr;
     IBlockOperations* m_subpatchOwner = nullptr;
     std::unique_ptr<CPatchCompilationGraph> m_graph;

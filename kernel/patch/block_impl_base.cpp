@@ -143,10 +143,10 @@ std::string QuotedValue(ISerialize* value)
 }
 
 std::string ReplacedValueText(const std::string& blockName, const std::string& parameter, const std::string& stored,
-                              const std::string& reason, const std::string& used)
+                              const std::string& reason, const std::string& used, bool set)
 {
-    return "Block " + blockName + ": the stored value " + stored + " of parameter \"" + parameter +
-           "\" is not kept (" + reason + "); " + used + " is used instead\n";
+    return "Block " + blockName + (set ? ": the value " : ": the stored value ") + stored + " of parameter \"" +
+           parameter + "\" is not kept (" + reason + "); " + used + " is used instead\n";
 }
 
 std::string BoundedValueText(const std::string& blockName, const std::string& parameter, const std::string& given,

@@ -176,10 +176,11 @@ std::string QuotedValue(ISerialize* value);
 
 // "Block %1%: the stored value %3% of parameter \"%2%\" is not kept (%4%);
 // %5% is used instead\n": a stored value that the block refuses, clamps or
-// replaces. The values are texts as given (QuotedValue for values), the
+// replaces ("the value" for one that was set while the block has its
+// parameters). The values are texts as given (QuotedValue for values), the
 // reason without its own line end.
 std::string ReplacedValueText(const std::string& blockName, const std::string& parameter, const std::string& stored,
-                              const std::string& reason, const std::string& used);
+                              const std::string& reason, const std::string& used, bool set = false);
 
 // The description with its declared bound (pin_info::bounds) as the upper
 // bound of its int or double domain, unless that domain declares a lower one.
@@ -475,7 +476,10 @@ public:
     void ReportReplacedValue(const std::string& parameter, const std::string& stored, const std::string& reason,
                              const std::string& used)
     {
-        const std::string text = block_detail::ReplacedValueText(GetBlockName(), parameter, stored, reason, used);
+        // A value set (the change's own handler replaces it), not one restored.
+        const Refusals* refusals = m_refusals.made();
+        const bool set = m_changing > 0 && !(refusals && refusals->restoring);
+        const std::string text = block_detail::ReplacedValueText(GetBlockName(), parameter, stored, reason, used, set);
         NotifyMessage(MESSAGE_LEVEL_WARNING, text.c_str());
     }
     void ReportReplacedValue(const std::string& parameter, IDatatype* stored, const std::string& reason,
@@ -1120,6 +1124,8 @@ private:
         std::vector<std::string> held;
     };
     detail::owned_on_first_use<Refusals> m_refusals;
+    // Inside the handler of a change (OnChangedParameter).
+    std::int32_t m_changing = 0;
 };
 
 // ---- Parameter changes ------------------------------------------------------
@@ -1209,7 +1215,13 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     }
     assign();
     Trace(log, logLevel, block_detail::kTraceParameters, "OnChangedParameter", "starting");
-    OnChangedParameter(parameter);
+    {
+        struct Changing {
+            std::int32_t& depth;
+            ~Changing() { --depth; }
+        } changing{++m_changing};
+        OnChangedParameter(parameter);
+    }
     Trace(log, logLevel, block_detail::kTraceParameters, "OnChangedParameter", "returned");
     return true;
 }

@@ -933,7 +933,8 @@ bool CPatchImpl::SetParameterValue(IBlock* block, IParameterPinSignature* parame
 }
 
 bool CPatchImpl::ChangeParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
-                                      ParameterChangedCallback* originator, std::int32_t depth)
+                                      ParameterChangedCallback* originator, std::int32_t depth,
+                                      const ChangeFrame& frame, bool* queued)
 {
     // Left also when something other than a kernel exception goes through:
     // a change left open would refuse every later one of other threads.
@@ -952,10 +953,13 @@ bool CPatchImpl::ChangeParameterValue(IBlock* block, IParameterPinSignature* par
             CBlockSchedulingInfoImpl* scheduling = SchedulingOf(block);
             IPatchEngine* engine = GetEngine();
             if (scheduling && scheduling->GetRunState() != 0 && engine) {
-                engine->PostParameterChange(block, parameter, value, originator);
+                engine->PostParameterChange(block, parameter, value, originator, frame);
                 result = posted = true;
+                if (queued)
+                    *queued = true;
             } else {
-                result = OperationsOf(block)->SetParameterValue(parameter, value);
+                const auto change = [&] { return OperationsOf(block)->SetParameterValue(parameter, value); };
+                result = frame ? frame(change) : change();
                 if (ISubpatchBlockOperations* holder = m_subpatchBlock.load(std::memory_order_acquire); result && holder)
                     holder->OnInnerParameterChanged(block, parameter);
             }
@@ -984,7 +988,8 @@ void CPatchImpl::LeaveParameterChange()
 
 CPatchImpl::OrderedChange CPatchImpl::SetBlockParameterValueInOrder(IBlock* block, IParameterPinSignature* parameter,
                                                                     IDatatype* value,
-                                                                    std::chrono::steady_clock::duration wait)
+                                                                    std::chrono::steady_clock::duration wait,
+                                                                    const ChangeFrame& frame)
 {
     if (!block)
         return OrderedChange::kRefused;
@@ -999,8 +1004,9 @@ CPatchImpl::OrderedChange CPatchImpl::SetBlockParameterValueInOrder(IBlock* bloc
         depth = ++m_parameterNesting;
         m_parameterOwner = self;
     }
-    return ChangeParameterValue(block, parameter, value, nullptr, depth) ? OrderedChange::kApplied
-                                                                          : OrderedChange::kRefused;
+    bool queued = false;
+    const bool taken = ChangeParameterValue(block, parameter, value, nullptr, depth, frame, &queued);
+    return queued ? OrderedChange::kQueued : taken ? OrderedChange::kApplied : OrderedChange::kRefused;
 }
 
 void CPatchImpl::AfterParameterChanges(IBlock* block, std::function<void()> call)

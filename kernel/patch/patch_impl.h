@@ -159,10 +159,13 @@ public:
     // A change as SetBlockParameterValue makes it, in the patch's order: while
     // another thread is inside a parameter change of the patch, it waits for
     // it (up to `wait`) instead of being refused at once. kBusy: the other
-    // change had not ended by then, and nothing was changed.
-    enum class OrderedChange { kApplied, kRefused, kBusy };
+    // change had not ended by then, and nothing was changed. kQueued: the
+    // block runs, and the engine makes the change at its next pass, inside
+    // the frame when one is given (which also frames a change made now).
+    enum class OrderedChange { kApplied, kRefused, kBusy, kQueued };
     OrderedChange SetBlockParameterValueInOrder(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
-                                                std::chrono::steady_clock::duration wait);
+                                                std::chrono::steady_clock::duration wait,
+                                                const ChangeFrame& frame = {});
     const std::string& GetStorageCatalogID() const { return m_storageCatalogID; }
     const std::string& GetStorageClassID() const { return m_storageClassID; }
     // The label a block would get for the request.
@@ -198,7 +201,8 @@ private:
     // The change itself, the calling thread inside the patch's parameter
     // changes at `depth`.
     bool ChangeParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
-                              ParameterChangedCallback* originator, std::int32_t depth);
+                              ParameterChangedCallback* originator, std::int32_t depth,
+                              const ChangeFrame& frame = {}, bool* queued = nullptr);
     void LeaveParameterChange();
     bool ApplyStandardParameter(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                                 ParameterChangedCallback* originator, bool& handled);

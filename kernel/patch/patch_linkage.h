@@ -29,6 +29,13 @@ class IBlock;
 class IDatatype;
 class IParameterPinSignature;
 
+// What the caller of a change has around it where the change is made (on
+// the engine's worker thread for a running block): it calls `change`, which
+// answers whether the block took the value, and answers what it answered.
+// The caller hears there what the block says of the change and reads what it
+// keeps (a remote client's set is answered from them).
+using ChangeFrame = std::function<bool(const std::function<bool()>& change)>;
+
 // What a patch asks of the engine that runs it.
 class IPatchEngine {
 public:
@@ -36,10 +43,12 @@ public:
         IBlock* block;
         IParameterPinSignature* parameter;
         IDatatype* value;
+        ChangeFrame frame = {};  // empty: none
     };
-    // Queues a change for a running block; applied on the engine's worker thread.
+    // Queues a change for a running block; applied on the engine's worker
+    // thread, inside the frame when one is given.
     virtual void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
-                                     void* originator) = 0;
+                                     void* originator, const ChangeFrame& frame) = 0;
     // Queues the changes as one request: all of them are queued at once, each
     // with its block, in list order, with no originator.
     virtual void PostParameterChanges(const std::vector<ParameterChange>& changes) = 0;

@@ -118,16 +118,95 @@ memory_block BlockOf(SERIALIZATION_BUFFER* buffer)
     return block;
 }
 
+// The numbers of a geometric value's text in the forms get prints it: a
+// point "(x; y)", a size "width; height", a region or rectangle "(x; y)
+// width; height" (the parentheses and the separators may be left out), each
+// a number that the item type holds; nothing for any other text.
+template <class T>
+std::optional<std::vector<T>> NumbersOfText(const std::string& text)
+{
+    std::string spaced = text;
+    for (char& c : spaced)
+        if (c == '(' || c == ')' || c == ';' || c == ',')
+            c = ' ';
+    std::vector<T> numbers;
+    std::istringstream words(spaced);
+    for (std::string word; words >> word;) {
+        try {
+            if constexpr (std::is_integral_v<T>)
+                numbers.push_back(ToInt(parameter_value(word)));
+            else
+                numbers.push_back(ToDouble(parameter_value(word)));
+        } catch (const ValueRefused&) {
+            return std::nullopt;
+        }
+    }
+    return numbers;
+}
+
+template <class T, int N>
+std::size_t ItemsOf(const point<T, N>*)
+{
+    return N;
+}
+template <class T, int N>
+std::size_t ItemsOf(const size<T, N>*)
+{
+    return N;
+}
+template <class T, int N>
+std::size_t ItemsOf(const roi<T, N>*)
+{
+    return 2 * N;
+}
+template <class T, int N>
+std::size_t ItemsOf(const rect<T, N>*)
+{
+    return 2 * N;
+}
+template <class T, int N>
+void Fill(point<T, N>& value, const std::vector<T>& numbers)
+{
+    std::copy_n(numbers.begin(), N, value.values.begin());
+}
+template <class T, int N>
+void Fill(size<T, N>& value, const std::vector<T>& numbers)
+{
+    std::copy_n(numbers.begin(), N, value.values.begin());
+}
+template <class T, int N>
+void Fill(roi<T, N>& value, const std::vector<T>& numbers)
+{
+    std::copy_n(numbers.begin(), N, value.origin.values.begin());
+    std::copy_n(numbers.begin() + N, N, value.extent.values.begin());
+}
+template <class T, int N>
+void Fill(rect<T, N>& value, const std::vector<T>& numbers)
+{
+    Fill(value.region, numbers);
+}
+template <template <class, int> class W, class T, int N>
+T ItemOf(const W<T, N>*);
+
 // The geometric value of the exact alternative W inside the wire value's
-// alternative Outer; any other value is refused (it gave zeros once, and the
-// client was told it was set).
+// alternative Outer, or of its text as get prints it; any other value is
+// refused (it gave zeros once, and the client was told it was set).
 template <class W, class Outer>
 W HeldIn(const parameter_value& value, const char* takes)
 {
     if (const auto* outer = boost::get<Outer>(&value))
         if (const W* held = boost::get<W>(outer))
             return *held;
-    throw ValueRefused(std::string("it takes ") + takes);
+    if (const auto* text = boost::get<std::string>(&value)) {
+        using Item = decltype(ItemOf(static_cast<const W*>(nullptr)));
+        const std::optional<std::vector<Item>> numbers = NumbersOfText<Item>(*text);
+        if (numbers && numbers->size() == ItemsOf(static_cast<const W*>(nullptr))) {
+            W held{};
+            Fill(held, *numbers);
+            return held;
+        }
+    }
+    throw ValueRefused(std::string("it takes ") + takes + ", or its text as get prints it");
 }
 
 std::int32_t Dimension(std::size_t count)

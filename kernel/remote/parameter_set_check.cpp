@@ -60,14 +60,9 @@ std::string PathRefusal(IBlock* block, IParameterPinSignature& parameter, IDatat
     IDatatypeLayout* layout = ParameterLayout(block, parameter.GetID());
     std::string refusal;
     if (auto* file = dynamic_cast<IFilenameDatatypeLayout*>(layout)) {
-        // A file to read that is not there yet is the block's to report when
-        // it reads: only one that is there and refused (a folder, a FIFO, no
-        // permission) is refused here.
-        struct stat status {};
-        if (file->GetSaveMode())
-            refusal = tqc::FileWriteRefusal(name);
-        else if (::stat(name.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR))
-            refusal = tqc::FileReadRefusal(name);
+        // A file to read must be there and be a regular file, as the block
+        // checks when it reads it; one to write must have its folder.
+        refusal = file->GetSaveMode() ? tqc::FileWriteRefusal(name) : tqc::FileReadRefusal(name);
     }
     else if (dynamic_cast<IFoldernameDatatypeLayout*>(layout)) {
         struct stat status {};

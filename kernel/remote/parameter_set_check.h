@@ -5,9 +5,9 @@
 // applies to every change (a design-time parameter while the patch runs, a
 // run-time one while it does not, a shape that must not change, the
 // parameter's domain), and the file or folder a file-name parameter names
-// when the system refuses it (a folder or a FIFO for a file to read, a
-// missing folder for a file to write), which the block would refuse later,
-// on the engine's thread, while the patch runs.
+// when the system refuses it (a file to read that is missing, a folder or a
+// FIFO; a missing folder for a file to write), which the block would refuse
+// later, on the engine's thread, while the patch runs.
 #include <string>
 
 #include "qev/IBlock.h"

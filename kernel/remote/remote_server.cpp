@@ -33,6 +33,7 @@
 #include "kernel/patch/opened_names.h"
 #include "kernel/remote/datatype_conversion.h"
 #include "kernel/remote/parameter_set_check.h"
+#include "kernel/remote/set_answer.h"
 #include "kernel/remote/wire_conversion.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/ICatalog.h"
@@ -597,10 +598,6 @@ private:
 
 class Channel;
 
-// How long a get waits for the sets made before it to be applied by a
-// running patch's engine (at its next pass); past it, the value as it is.
-constexpr std::chrono::seconds kSetAppliedWait{2};
-
 struct RemoteControlServer::Impl : IServerHandler {
     explicit Impl(IKernel& kernel) : kernel(kernel) {}
 
@@ -748,7 +745,6 @@ public:
 
     parameter_value GetBlockParameter(const std::string& label, const std::string& id)
     {
-        WaitForSetsApplied();
         return KernelCall([&] {
             IBlock* block = Block(label);
             if (!block)
@@ -766,14 +762,12 @@ public:
                 throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- block not found");
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, id);
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
-            RefuseSet(block, *parameter.get(), datatype.get(), value, label);
+            // Confined first: nothing of a name outside the allowed folders
+            // is looked at, not even whether it is there.
             CheckName(block, parameter.get(), datatype.get(), "set_block_parameter_value");
-            std::lock_guard order(m_served->Order());
-            if (!SetInOrder(block, parameter.get(), datatype.get(), "set_block_parameter_value"))
-                throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- SetBlockParameter( "
-                                         "blockLabel = " +
-                                         label + ", parameterId = " + id + " ) failed");
-            NoteSet(block);
+            RefuseSet(block, *parameter.get(), datatype.get(), value, label);
+            SetAnswered(block, parameter.get(), datatype.get(), SetValueText(value, *parameter.get(), label),
+                        "set_block_parameter_value");
         });
     }
 
@@ -785,57 +779,39 @@ public:
     {
         const std::string refusal = ParameterSetRefusal(block, parameter, datatype);
         if (!refusal.empty())
-            throw std::runtime_error("The value " + WireValueText(value) + " of parameter \"" +
-                                     (parameter.GetID() ? parameter.GetID() : "") + "\" of block \"" + label +
-                                     "\" is refused: " + refusal);
+            throw std::runtime_error(SetValueText(value, parameter, label) + " is refused: " + refusal);
+    }
+
+    // The set made in the patch's order (the order of the server's calls
+    // held meanwhile), answered once the block has taken it: while the patch
+    // runs, the engine makes it at its next pass and the client waits for
+    // that (up to the time a change waits for the order).
+    void SetAnswered(IBlock* block, IParameterPinSignature* parameter, IDatatype* value, const std::string& what,
+                     const char* method)
+    {
+        const SetAnswer answer(block, parameter, value, what);
+        CPatchImpl::OrderedChange result;
+        {
+            std::lock_guard order(m_served->Order());
+            result = SetInOrder(block, parameter, value, method, answer.Frame());
+        }
+        answer.Answer(result, kBusyPatchWait);
     }
 
     // In the patch's order (the caller holds the order of the server's
     // calls): a change that another thread makes meanwhile is waited for, not
-    // reported as a failure. False: the block refused the value.
-    bool SetInOrder(IBlock* block, IParameterPinSignature* parameter, IDatatype* value, const char* method)
+    // reported as a failure.
+    CPatchImpl::OrderedChange SetInOrder(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                         const char* method, const ChangeFrame& frame = {})
     {
-        switch (m_served->Kernel().SetBlockParameterValueInOrder(block, parameter, value, kBusyPatchWait)) {
-        case CPatchImpl::OrderedChange::kApplied:
-            return true;
-        case CPatchImpl::OrderedChange::kRefused:
-            return false;
-        case CPatchImpl::OrderedChange::kBusy:
-            break;
-        }
+        const CPatchImpl::OrderedChange result =
+            m_served->Kernel().SetBlockParameterValueInOrder(block, parameter, value, kBusyPatchWait, frame);
+        if (result != CPatchImpl::OrderedChange::kBusy)
+            return result;
         throw std::runtime_error(std::string("CPatchControlChannel::") + method +
                                  " -- another change of the patch's parameters did not end within " +
                                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kBusyPatchWait).count()) +
                                  " s");
-    }
-
-    // ---- A get after a set answers the value set ----
-    // While the patch runs, a set is queued for the block and applied at the
-    // engine's next pass: a get waits (boundedly) until every set made on
-    // the channel before it has been applied, or refused by its block.
-    struct SetsInFlight {
-        std::mutex mutex;
-        std::condition_variable applied;
-        int count = 0;
-    };
-
-    void NoteSet(IBlock* block)
-    {
-        {
-            std::lock_guard lock(m_sets->mutex);
-            ++m_sets->count;
-        }
-        GuardedCast<CPatchImpl>(m_patch.get())->AfterParameterChanges(block, [sets = m_sets] {
-            std::lock_guard lock(sets->mutex);
-            --sets->count;
-            sets->applied.notify_all();
-        });
-    }
-
-    void WaitForSetsApplied()
-    {
-        std::unique_lock lock(m_sets->mutex);
-        m_sets->applied.wait_for(lock, kSetAppliedWait, [&] { return m_sets->count == 0; });
     }
 
     // ---- Confinement of the names that remote clients set ----
@@ -891,7 +867,6 @@ public:
 
     parameter_value GetPinParameter(const std::string& pinID)
     {
-        WaitForSetsApplied();
         return KernelCall([&] {
             IBlock* block = PinBlock(pinID, "get_subpatch_parameter_pin_value");
             return ToParameterValue(GetBlockParameterSignature(block, "parameter")->GetDatatype());
@@ -904,14 +879,10 @@ public:
             IBlock* block = PinBlock(pinID, "set_subpatch_parameter_pin_value");
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, "parameter");
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
-            RefuseSet(block, *parameter.get(), datatype.get(), value, pinID);
             CheckName(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value");
-            std::lock_guard order(m_served->Order());
-            if (!SetInOrder(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value"))
-                throw std::runtime_error("CPatchControlChannel::set_subpatch_parameter_pin_value -- SetBlockParameter "
-                                         "failed for subpatchParameterPinId = " +
-                                         pinID);
-            NoteSet(block);
+            RefuseSet(block, *parameter.get(), datatype.get(), value, pinID);
+            SetAnswered(block, parameter.get(), datatype.get(), SetValueText(value, *parameter.get(), pinID),
+                        "set_subpatch_parameter_pin_value");
         });
     }
 
@@ -925,6 +896,7 @@ public:
             std::vector<counted_ref<IParameterPinSignature>> parameters;
             std::vector<counted_ref<IDatatype>> datatypes;
             std::vector<IPatchEngine::ParameterChange> changes;
+            std::vector<SetAnswer> answers;
             for (const parameter_info& item : values) {
                 IBlock* block = nullptr;
                 std::string id = "parameter";
@@ -941,23 +913,40 @@ public:
                 if (!parameter)
                     continue;
                 counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), item.value);
-                RefuseSet(block, *parameter.get(), datatype.get(), item.value, GetBlockLabel(block));
+                const std::string label = GetBlockLabel(block);
                 CheckName(block, parameter.get(), datatype.get(), "set_parameter_values");
-                changes.push_back({block, parameter.get(), datatype.get()});
+                RefuseSet(block, *parameter.get(), datatype.get(), item.value, label);
+                answers.emplace_back(block, parameter.get(), datatype.get(),
+                                     SetValueText(item.value, *parameter.get(), label));
+                changes.push_back({block, parameter.get(), datatype.get(), answers.back().Frame()});
                 parameters.push_back(std::move(parameter));
                 datatypes.push_back(std::move(datatype));
             }
             if (changes.empty())
                 throw std::runtime_error("CPatchControlChannel::set_parameter_values -- failed");
-            std::lock_guard order(m_served->Order());
-            if (m_served->Kernel().GetEngine()) {
-                m_served->Kernel().ApplyParameterChanges(changes);
-            } else {
-                for (const IPatchEngine::ParameterChange& change : changes)
-                    SetInOrder(change.block, change.parameter, change.value, "set_parameter_values");
+            std::vector<CPatchImpl::OrderedChange> results;
+            {
+                std::lock_guard order(m_served->Order());
+                if (m_served->Kernel().GetEngine()) {
+                    m_served->Kernel().ApplyParameterChanges(changes);
+                    results.assign(changes.size(), CPatchImpl::OrderedChange::kQueued);
+                } else {
+                    for (const IPatchEngine::ParameterChange& change : changes)
+                        results.push_back(SetInOrder(change.block, change.parameter, change.value,
+                                                     "set_parameter_values", change.frame));
+                }
             }
-            for (const IPatchEngine::ParameterChange& change : changes)
-                NoteSet(change.block);
+            // Every change answered, the refusals and replacements together.
+            std::string refusals;
+            for (std::size_t i = 0; i < answers.size(); ++i) {
+                try {
+                    answers[i].Answer(results[i], kBusyPatchWait);
+                } catch (const std::runtime_error& e) {
+                    refusals += (refusals.empty() ? "" : "; ") + std::string(e.what());
+                }
+            }
+            if (!refusals.empty())
+                throw std::runtime_error(refusals);
         });
     }
 
@@ -1460,7 +1449,6 @@ private:
     std::map<IOutputPinSignature*, OutputListener> m_pinOutputs;
     std::map<IParameterPinSignature*, ParameterListener> m_parameters;
     std::map<IParameterPinSignature*, ParameterListener> m_pinParameters;
-    std::shared_ptr<SetsInFlight> m_sets = std::make_shared<SetsInFlight>();
     std::mutex m_pendingMutex;
     std::list<output_info> m_pendingOutputs;
     std::list<parameter_info> m_pendingParameters;

@@ -374,12 +374,32 @@ TEST(RemoteEndToEnd, MatricesAndGeometricValuesRoundTripThroughTheirDatatypes)
         channel.set_subpatch_parameter_pin_value(pin, value);
         EXPECT_TRUE(channel.get_subpatch_parameter_pin_value(pin) == value) << pin;
     }
+    // The geometric values also in the text forms get prints them, as a
+    // command line gives them.
+    const std::vector<std::pair<std::string, parameter_value>> texts = {
+        {"size2d_int", size_value(Fixed<size<int, 2>>(352, 288))},
+        {"size2d_double", size_value(Fixed<size<double, 2>>(0.5, 1e-3))},
+        {"point_2d_int", point_value(Fixed<point<int, 2>>(-3, 4))},
+        {"point_3d_double", point_value(Fixed<point<double, 3>>(1.5, 2.5, -3.5))},
+        {"rectangle_2d_int", rect_value(Rect(Fixed<point<int, 2>>(1, 2), Fixed<size<int, 2>>(30, 40)))},
+        {"roi2d_double",
+         roi_value(roi<double, 2>{Fixed<point<double, 2>>(0.125, 0.25), Fixed<size<double, 2>>(0.5, 0.5)})},
+    };
+    const std::vector<std::string> printed = {"352; 288", "0.5; 0.001", "(-3; 4)", "(1.5; 2.5; -3.5)",
+                                              "(1; 2) 30; 40", "(0.125; 0.25) 0.5; 0.5"};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto& [pin, value] = texts[i];
+        channel.set_subpatch_parameter_pin_value(pin, printed[i]);
+        EXPECT_TRUE(channel.get_subpatch_parameter_pin_value(pin) == value) << pin << ": " << printed[i];
+    }
     // A value of another alternative is refused with what the pin takes, and
     // the pin keeps the value it had (it once gave zeros, or an empty matrix,
     // answered as set).
     const std::vector<std::tuple<std::string, parameter_value, std::string>> others = {
         {"point_2d_int", point_value(Fixed<point<double, 2>>(5.5, 6.5)), "it takes a point of two integers"},
         {"roi2d_int", 3, "it takes a region of integers"},
+        {"size2d_int", std::string("352; 2.5"), "it takes a size of two integers, or its text as get prints it"},
+        {"size2d_int", std::string("352"), "it takes a size of two integers"},
         {"int-matrix", matrix_value(reals), "it takes a matrix: "},
     };
     for (const auto& [pin, value, takes] : others) {
@@ -567,6 +587,10 @@ TEST(RemoteEndToEnd, RemotelySetFileNamesStayInTheAllowedFolders)
         PatchControlChannelClient& channel = server.channel;
         const auto name = [&] { return boost::get<std::string>(channel.get_block_parameter_value("media", "value")); };
         EXPECT_EQ(name(), media + "/clip.txt");
+        // A file to read is there for a set to be taken.
+        std::filesystem::create_directories(patch.Patches() + "/sub");
+        for (const std::string& made : {media + "/other.txt", patch.Patches() + "/sub/new.txt"})
+            std::ofstream(made) << "clip";
         for (const std::string& allowed : {media + "/other.txt", patch.Patches() + "/sub/new.txt", std::string()}) {
             channel.set_block_parameter_value("media", "value", allowed);
             EXPECT_EQ(name(), allowed);
@@ -604,6 +628,8 @@ TEST(RemoteEndToEnd, RemotelySetFileNamesStayInTheAllowedFolders)
         std::ofstream(properties) << text;
         PinsServer server(patch, {"--load-properties", properties});
         PatchControlChannelClient& channel = server.channel;
+        std::filesystem::create_directories(secret);
+        std::ofstream(secret + "/key") << "key";
         channel.set_block_parameter_value("media", "value", secret + "/key");
         EXPECT_THAT(RemoteErrorOf([&] { channel.set_block_parameter_value("media", "value", media + "/clip.txt"); }),
                     HasSubstr("lies outside"));

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -226,6 +227,106 @@ TEST(RemoteRefusals, ASetTheBlockDoesNotTakeIsRefusedToTheClientAndTheValueStays
         output = server.Client({"connect", remote, "output", "times_four", "output"}).out;
     }
     EXPECT_THAT(output, HasSubstr("times_four.output = 10\n"));
+}
+
+// The example's patch in the folder, with the files it reads beside it.
+std::string ExampleIn(const TestFolder& folder, const std::string& name, const std::vector<std::string>& files)
+{
+    for (const std::string& file : files)
+        std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + file, folder / file);
+    const std::string patch = name + ".qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + patch, folder / patch);
+    return patch;
+}
+
+// While the patch runs, a set is answered once the block has taken it, with
+// what the block made of it: refused with the block's reason (its own
+// checks, those a stored value passes), or replaced by the value it keeps,
+// in the client's units; get reads the value the block holds.
+TEST(RemoteRefusals, ASetWhileThePatchRunsIsAnsweredWithWhatTheBlockMadeOfIt)
+{
+    const TestFolder folder;
+    std::ofstream(folder / "remote.qevx", std::ios::binary) << kPatch;
+    const std::string standardize = ExampleIn(folder, "standardize_demo", {"standardize_demo_training.txt"});
+    const std::string entropy = ExampleIn(folder, "entropy_demo", {});
+    const std::string mocap = ExampleIn(folder, "mocap_demo", {"mocap_demo.c3d"});
+    const std::string missing = folder / "nowhere.txt";
+
+    Server server(folder);
+    std::map<std::string, std::string> instances;
+    for (const std::string& patch : {std::string("remote.qevx"), standardize, entropy, mocap}) {
+        const Server::Answer started = server.Client({"connect", patch, "start"});
+        ASSERT_EQ(started.status, 0) << patch << ": " << started.err;
+        instances[patch] = InstanceOf(started.out);
+    }
+    struct Case {
+        const char* name;
+        std::string patch;
+        std::string block;
+        std::string parameter;
+        std::string value;
+        std::string answer;  // what the client's error holds
+    };
+    // The tick on its clock, so that its period counts.
+    const Server::Answer periodic = server.Client({"connect", instances["remote.qevx"], "set", "tick", "periodic", "true"});
+    ASSERT_EQ(periodic.status, 0) << periodic.err;
+    const Case cases[] = {
+        {"a missing training file", standardize, "standardize", "TrainingSetFile", missing,
+         "of block \"standardize\" is refused: the file or folder \"" + missing +
+             "\" cannot be used: No such file or directory"},
+        {"a missing recording", mocap, "reader", "file_name", folder / "nowhere.c3d",
+         "of block \"reader\" is refused: the file or folder \"" + (folder / "nowhere.c3d") +
+             "\" cannot be used: No such file or directory"},
+        {"a coarse-graining factor of 0", entropy, "coarse", "coarsegrainingfactor", "0",
+         "The value 0 of parameter \"coarsegrainingfactor\" of block \"coarse\" is refused: it lies outside the "
+         "parameter's domain [1, no upper bound)"},
+        {"a period of 0", "remote.qevx", "tick", "period", "0",
+         "The value 0 of parameter \"period\" of block \"tick\" is refused: Block tick: the value \"0\" of "
+         "parameter \"period\" is refused (a period must be greater than 0)"},
+        {"a period of -0.5 s", "remote.qevx", "tick", "period", "-0.5",
+         "The value -0.5 of parameter \"period\" of block \"tick\" is refused: Block tick: the value "
+         "\"-5000000\" of parameter \"period\" is refused (a period must be greater than 0)"},
+        {"a period of 1 us", "remote.qevx", "tick", "period", "1 us",
+         "The value \"1 us\" of parameter \"period\" of block \"tick\" is not kept: the block keeps 1000 us instead "
+         "(Block tick: the value \"10\" of parameter \"period\" is not kept (a clock period is at least 10000 ticks "
+         "of 100 ns (1 ms)); \"10000\" is used instead)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& instance = instances[c.patch];
+        const Server::Answer before = server.Client({"connect", instance, "get", c.block, c.parameter});
+        ASSERT_EQ(before.status, 0) << before.err;
+        const std::string read = before.out.substr(before.out.find(c.block + "." + c.parameter + " = "));
+        const Server::Answer set = server.Client({"connect", instance, "set", c.block, c.parameter, c.value});
+        EXPECT_EQ(set.status, 1) << set.out;
+        EXPECT_THAT(set.err, HasSubstr("qev_remote_client: the server answered: "));
+        EXPECT_THAT(set.err, HasSubstr(c.answer));
+        const Server::Answer after = server.Client({"connect", instance, "get", c.block, c.parameter});
+        ASSERT_EQ(after.status, 0) << after.err;
+        if (c.answer.find("is not kept") == std::string::npos)
+            EXPECT_EQ(after.out.substr(after.out.find(c.block + "." + c.parameter + " = ")), read);
+        else
+            EXPECT_THAT(after.out, HasSubstr(c.block + "." + c.parameter + " = 1000 us\n"));
+    }
+}
+
+// Once a client's set is answered, every other client reads the value set:
+// the answer comes after the engine's pass that applied it.
+TEST(RemoteRefusals, AnotherClientNeverReadsTheOldValueAfterTheAnswer)
+{
+    const TestFolder folder;
+    std::ofstream(folder / "remote.qevx", std::ios::binary) << kPatch;
+    Server server(folder);
+    const Server::Answer started = server.Client({"connect", "remote.qevx", "start"});
+    ASSERT_EQ(started.status, 0) << started.err;
+    const std::string instance = InstanceOf(started.out);
+    for (int value = 100; value < 130; ++value) {
+        const Server::Answer set = server.Client({"connect", instance, "set", "count", "value", std::to_string(value)});
+        ASSERT_EQ(set.status, 0) << set.err;
+        const Server::Answer read = server.Client({"connect", instance, "get", "count", "value"});
+        ASSERT_EQ(read.status, 0) << read.err;
+        EXPECT_THAT(read.out, HasSubstr("count.value = " + std::to_string(value) + "\n"));
+    }
 }
 
 // A served patch that does not start: the client gets the failure's text

@@ -241,7 +241,7 @@ void SaveTrainingData(const BrightnessChromaticityModel& model, std::int32_t col
 {
     const std::string archivePath = JoinPath(folder, kStatisticsArchive);
     const auto cannotOpen = [](const std::string& path) {
-        const std::string reason = tqc::RegularFileRefusal(path);
+        const std::string reason = tqc::FileWriteRefusal(path);
         return std::runtime_error("Cannot open output file " + path + (reason.empty() ? "" : ": " + reason) + "\n");
     };
     // The archive's file is made first (beside its place): a folder that

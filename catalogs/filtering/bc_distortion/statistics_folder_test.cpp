@@ -398,7 +398,7 @@ TEST(StatisticsFolder, AnArchiveThatCannotBeWrittenIsReported)
     BrightnessChromaticityModel trained = Trained(8, 6);
     const std::string missing = folder / "missing";
     EXPECT_EQ(Failure([&] { SaveTrainingData(trained, 1, missing); }),
-              "Cannot open output file " + missing + "/statistics.xml\n");
+              "Cannot open output file " + missing + "/statistics.xml: the folder \"" + missing + "\" does not exist\n");
 }
 
 }  // namespace statistics_folder_test

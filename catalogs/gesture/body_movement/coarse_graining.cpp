@@ -11,6 +11,7 @@ constexpr const char* kInput = "coarsegraininginput";
 constexpr const char* kFactor = "coarsegrainingfactor";
 constexpr const char* kOutput = "coarsegrainingoutput";
 
+constexpr const char* kFactorBelowOne = "every output sample is the mean of one input sample at least";
 constexpr const char* kFactorTooLarge = "Coarse graining: factor cannot exceed the input time series length.\n";
 
 }  // namespace
@@ -26,13 +27,14 @@ void CoarseGraining::InitSignature()
     input.name("Input Time Series").description("The time series containing the input data.").required(true);
     input.required_interfaces(false).add("kernel", "static_time_series");
     RegisterKernelInput(input, "generic_datatype");
-    m_factorParameter = RegisterIntParameter(
-        pin_info(kFactor)
-            .name("factor")
-            .description("The number of the input samples that are used to compute each output sample.")
-            .design_time(true)
-            .run_time(true),
-        kDefaultFactor);
+    pin_info factor(kFactor);
+    factor.name("factor")
+        .description("The number of the input samples that are used to compute each output sample.")
+        .design_time(true)
+        .run_time(true);
+    // Every output sample is the mean of one input sample at least.
+    factor.int_domain(true).lower_bound(1, true);
+    m_factorParameter = RegisterIntParameter(factor, kDefaultFactor);
     RegisterOutput(pin_info(kOutput)
                        .name("Sample entropy")
                        .description("The sample entropy of the input time series.")
@@ -44,6 +46,14 @@ void CoarseGraining::CheckSignature()
     GetInputSignature(kInput);
     m_factorParameter = GetParameterDatatype<IInt>(kFactor);
     GetOutputSignature(kOutput);
+}
+
+// Refused as its domain has it, also where a stored signature brought
+// another domain (or none).
+bool CoarseGraining::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    const auto* factor = dynamic_cast<IInt*>(value);
+    return id != kFactor || !factor || factor->GetValue() >= 1 || RefuseValue(kFactorBelowOne);
 }
 
 bool CoarseGraining::OnInit()

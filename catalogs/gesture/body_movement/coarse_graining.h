@@ -25,6 +25,7 @@ public:
 protected:
     void InitSignature() override;
     void CheckSignature() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     bool OnInit() override;
     bool OnExecute() override;
     void OnDone() override;

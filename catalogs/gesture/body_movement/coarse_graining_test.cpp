@@ -95,9 +95,21 @@ TEST_P(CoarseGrainingRefused, InitFailsWithTheMessages)
 INSTANTIATE_TEST_SUITE_P(
     Factors, CoarseGrainingRefused,
     ::testing::Values(RefusedCase{5, {"3: Coarse graining: factor cannot exceed the input time series length.\n",
-                                      "3: ILogicException"}},
-                      RefusedCase{0, {"3: Number of samples must be greater than 0"}},
-                      RefusedCase{-2, {"3: Number of samples must be greater than 0"}}));
+                                      "3: ILogicException"}}));
+
+// A factor below 1 lies outside the parameter's domain: refused as it is
+// set (by a user, a stored patch or a remote client), the factor kept.
+TEST(CoarseGrainingBlock, FactorsBelowOneAreRefusedAsTheyAreSet)
+{
+    DrivenBlock block("coarsegraining", "QevGP");
+    block.FeedTemporalData(kInput, {1, 2, 3, 4}, 1);
+    ASSERT_TRUE(block.SetInt("coarsegrainingfactor", 2));
+    for (const std::int32_t factor : {0, -2})
+        EXPECT_FALSE(block.SetInt("coarsegrainingfactor", factor)) << factor;
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(Channel(block, 0), (std::vector<double>{1.5, 3.5}));
+}
 
 TEST(CoarseGrainingBlock, AFactorEqualToTheLengthGivesTheMeanOfTheChannel)
 {

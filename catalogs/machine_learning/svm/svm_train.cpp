@@ -9,6 +9,7 @@
 
 #include "catalogs/machine_learning/ml_messages.h"
 #include "common/files/files.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -535,7 +536,8 @@ void CSVMTrain::Train(const Settings& settings)
     model.reset();
     svm_destroy_param(&parameters);
     if (!saved) {
-        NotifyError("CSVMTrain::Execute -- Error in saving the SVM model.\n");
+        NotifyFileFailure(*this, "CSVMTrain::Execute -- Error in saving the SVM model.", settings.modelFile,
+                          FileUse::Write);
         return;
     }
     m_trained = true;

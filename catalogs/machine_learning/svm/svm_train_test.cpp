@@ -305,7 +305,10 @@ TEST(SvmTrain, RowsCollectedAfterAFailedSaveJoinTheSetAfterTheNextSavedModel)
     ASSERT_TRUE(trainer.Feed(TwoClasses(0)));
     ASSERT_TRUE(trainer.block.SetString("ModelFileName", trainer.folder.Path() + "/missing/model.txt"));
     ASSERT_TRUE(trainer.block.FireTrigger("TrainModel"));
-    ASSERT_TRUE(trainer.block.WaitForMessage("CSVMTrain::Execute -- Error in saving the SVM model.\n"));
+    // The file and why it cannot be written.
+    ASSERT_TRUE(trainer.block.WaitForMessage("CSVMTrain::Execute -- Error in saving the SVM model. \"" +
+                                             trainer.folder.Path() + "/missing/model.txt\": the folder \"" +
+                                             trainer.folder.Path() + "/missing\" does not exist\n"));
     // Collected apart while no model has been saved since.
     ASSERT_TRUE(trainer.Feed({{3, 5, 5}, {3, 5.5, 5.5}}));
     EXPECT_EQ(trainer.Trained(), 0);

@@ -1,5 +1,8 @@
 #include "catalogs/steinberg/blocks/asio_input.h"
 
+#include <string>
+#include <utility>
+
 #include <limits>
 
 #include "catalogs/steinberg/catalog/steinberg_texts.h"
@@ -25,6 +28,7 @@ constexpr const char* kPCMOutput = "output_pcm_buffer";
 
 constexpr const char* kInitFailed = "Error occurred when initializing the ASIO device : %s\n";
 constexpr const char* kReadFailed = "Reading from ASIO device failed: %s\r\n";
+constexpr const char* kDeviceStopped = "The ASIO device \"%s\" stopped capturing: %s\n";
 constexpr const char* kPreferredSize = "The ASIO preferred buffer size is %d samples.\r\n";
 constexpr const char* kPCMUnsupported =
     "The PCM format of output datatype is not supported by ASIO input channels.\r\n";
@@ -139,6 +143,7 @@ void CASIOInputImpl::OnChangedParameter(const std::string& id)
 
 bool CASIOInputImpl::OnInit()
 {
+    m_stoppedTold = false;
     OnDone();
     try {
         IKernelServices* services = GetKernelServices();
@@ -199,6 +204,8 @@ bool CASIOInputImpl::OnExecute()
 {
     if (!m_asio || !m_output)
         return true;
+    if (DeviceStopped())
+        return true;
     std::int64_t total = 0;
     if (const std::int64_t dropped = m_asio->DroppedInputBuffers(&total))
         NotifyWarning("%s",
@@ -220,6 +227,14 @@ bool CASIOInputImpl::OnExecute()
         NotifyError(kReadFailed, e.GetDescription());
     }
     return true;
+}
+
+bool CASIOInputImpl::DeviceStopped()
+{
+    const std::string reason = m_asio->GetStoppedReason();
+    if (!reason.empty() && !std::exchange(m_stoppedTold, true))
+        NotifyError(kDeviceStopped, m_device ? m_device->GetValue() : "", reason.c_str());
+    return !reason.empty();
 }
 
 // A stopped block is activated no more: the device forgets the request.

@@ -52,6 +52,8 @@ protected:
     void OnDone() override;
 
 private:
+    // Whether the device stopped by itself (told once, as an error).
+    bool DeviceStopped();
     bool PCM() const;
     void DeclareOutputOfType();
 
@@ -64,6 +66,7 @@ private:
     counted<IDevice> m_held;
     IASIODevice* m_asio = nullptr;
     bool m_opened = false;
+    bool m_stoppedTold = false;  // the device's stop by itself, said once a run
     IDatatype* m_output = nullptr;
     IAudioBuffer* m_audio = nullptr;
     IPCMAudioBuffer* m_pcm = nullptr;

@@ -1,5 +1,8 @@
 #include "catalogs/steinberg/blocks/asio_output.h"
 
+#include <string>
+#include <utility>
+
 #include "catalogs/steinberg/catalog/steinberg_texts.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IAudioBufferInitInfo.h"
@@ -20,6 +23,7 @@ constexpr const char* kPCMInput = "input_pcm_buffer";
 
 constexpr const char* kInitFailed = "Error occurred when initializing the ASIO device : %s\n";
 constexpr const char* kWriteFailed = "Writing to ASIO device failed: %s\r\n";
+constexpr const char* kDeviceStopped = "The ASIO device \"%s\" stopped playing: %s\n";
 constexpr const char* kPreferredSize = "The ASIO preferred buffer size is %d samples.\r\n";
 constexpr const char* kPCMUnsupported =
     "The PCM format of input datatype is not supported by ASIO output channels.\r\n";
@@ -117,6 +121,7 @@ void CASIOOutputImpl::OnChangedParameter(const std::string& id)
 
 bool CASIOOutputImpl::OnInit()
 {
+    m_stoppedTold = false;
     OnDone();
     try {
         std::int32_t samples = 0;
@@ -156,6 +161,8 @@ bool CASIOOutputImpl::OnExecute()
 {
     if (!m_asio)
         return true;
+    if (DeviceStopped())
+        return true;
     try {
         if (m_pcm)
             m_asio->WritePCM(m_pcm);
@@ -170,6 +177,14 @@ bool CASIOOutputImpl::OnExecute()
                                               kPatchGivesMore)
                                 .c_str());
     return true;
+}
+
+bool CASIOOutputImpl::DeviceStopped()
+{
+    const std::string reason = m_asio->GetStoppedReason();
+    if (!reason.empty() && !std::exchange(m_stoppedTold, true))
+        NotifyError(kDeviceStopped, m_device ? m_device->GetValue() : "", reason.c_str());
+    return !reason.empty();
 }
 
 void CASIOOutputImpl::OnDone()

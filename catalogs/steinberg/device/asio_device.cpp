@@ -115,6 +115,12 @@ public:
     }
 
     void BufferSwitch(std::int32_t index, std::int64_t systemTimeNs) override;
+    void DriverStopped(const std::string& reason) override;
+    std::string StoppedReason() const
+    {
+        std::lock_guard lock(m_textLock);
+        return m_stopped;
+    }
     void WriteAudio(IAudioBuffer* source);
     bool ReadAudio(IAudioBuffer* destination);
     void WritePCM(IPCMAudioBuffer* source);
@@ -172,7 +178,7 @@ private:
 
     CASIODeviceImpl* m_device;
     mutable std::mutex m_textLock;
-    std::string m_name, m_error;
+    std::string m_name, m_error, m_stopped;
     std::unique_ptr<IAudioDriver> m_driver;
     bool m_outputReady = false;
     std::int32_t m_outputs = 0, m_inputs = 0, m_bufferSize = 0;
@@ -398,6 +404,20 @@ void CDeviceMgrThread::BufferSwitch(std::int32_t d, std::int64_t systemTimeNs)
     }
     if (m_outputReady)
         m_driver->OutputReady();
+}
+
+// The driver's thread: no buffer switches come any more. The input's user
+// is activated once, to read it.
+void CDeviceMgrThread::DriverStopped(const std::string& reason)
+{
+    {
+        std::lock_guard lock(m_textLock);
+        m_stopped = reason;
+    }
+    running = false;
+    std::lock_guard lock(m_queueLock);
+    if (IBlockActivationRequest* request = m_device->m_activationRequest)
+        request->RequestActivation();
 }
 
 bool CDeviceMgrThread::ReadAudio(IAudioBuffer* destination)
@@ -703,6 +723,8 @@ bool CASIODeviceImpl::IsInputPCMFormatSupported(IPCMAudioBuffer* buffer)
 }
 
 bool CASIODeviceImpl::Running() const { return m_thread && m_thread->running; }
+
+std::string CASIODeviceImpl::GetStoppedReason() const { return m_thread ? m_thread->StoppedReason() : std::string(); }
 
 std::vector<std::int64_t> CASIODeviceImpl::QueuedOutputTimes(std::int32_t channel) const
 {

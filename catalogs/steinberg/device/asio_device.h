@@ -80,6 +80,11 @@ public:
     // The most buffers a queue holds.
     virtual std::int32_t OutputQueueBound() const = 0;
     virtual std::int32_t InputQueueBound() const = 0;
+    // Why the driver stopped by itself while its users had it open (its JACK
+    // server went away), from then until every user has closed; empty while
+    // it runs. The input's user is activated once as it stops, so that it
+    // reads it.
+    virtual std::string GetStoppedReason() const = 0;
 
 protected:
     ~IASIODevice() = default;
@@ -121,6 +126,7 @@ public:
     std::int64_t DroppedInputBuffers(std::int64_t* total) override;
     std::int32_t OutputQueueBound() const override;
     std::int32_t InputQueueBound() const override;
+    std::string GetStoppedReason() const override;
 
     // What the tests look at: whether a manager thread exists, the buffers
     // preallocated per channel at start, the latencies in 100-ns units.

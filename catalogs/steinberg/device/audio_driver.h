@@ -68,6 +68,9 @@ public:
     // The driver's thread, once a buffer: half `index` of every buffer is the
     // one to play (outputs) and the one just captured (inputs).
     virtual void BufferSwitch(std::int32_t index, std::int64_t systemTimeNs) = 0;
+    // A thread of the driver's, at most once: the driver stopped by itself
+    // (its server went away) and switches no more buffers; its reason.
+    virtual void DriverStopped(const std::string& reason) = 0;
 
 protected:
     ~IDriverHost() = default;

@@ -3,11 +3,13 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,7 @@ public:
             message = "cannot reach the JACK server '" + m_server + "' (status 0x" + Hex(status) + ")";
             return false;
         }
+        jack_on_info_shutdown(m_client, &JackDriver::Shutdown, this);
         m_captures = PhysicalPorts(m_client, JackPortIsOutput);
         m_playbacks = PhysicalPorts(m_client, JackPortIsInput);
         return true;
@@ -113,7 +116,10 @@ public:
         for (std::size_t i = 0; i < buffers.size(); ++i)
             for (int h = 0; h < 2; ++h)
                 buffers[i].halves[h] = m_channels[i].halves[h].data();
-        m_host = host;
+        {
+            const std::lock_guard lock(m_hostLock);
+            m_host = host;
+        }
         return jack_set_process_callback(m_client, &JackDriver::Process, this) == 0;
     }
     bool GetLatencies(std::int32_t& input, std::int32_t& output) override
@@ -140,9 +146,11 @@ public:
         }
         return true;
     }
+    // A client whose server went away is not deactivated: that would wait
+    // for the server's answer. Its close ends it whole.
     void Stop() override
     {
-        if (m_active)
+        if (m_active && !m_gone.load())
             jack_deactivate(m_client);
         m_active = false;
     }
@@ -152,10 +160,11 @@ public:
     // client is open may crash the process.
     void DisposeBuffers() override
     {
-        if (m_client)
+        if (m_client && !m_gone.load())
             for (const Channel& channel : m_channels)
                 jack_port_disconnect(m_client, channel.port);
         m_channels.clear();
+        const std::lock_guard lock(m_hostLock);
         m_host = nullptr;
     }
 
@@ -206,8 +215,23 @@ private:
         return 0;
     }
 
+    // The server's thread, as it goes away: the host hears it once, with the
+    // server's reason.
+    static void Shutdown(jack_status_t, const char* reason, void* self)
+    {
+        auto& driver = *static_cast<JackDriver*>(self);
+        if (driver.m_gone.exchange(true))
+            return;
+        const std::lock_guard lock(driver.m_hostLock);
+        if (driver.m_host)
+            driver.m_host->DriverStopped("the JACK server '" + driver.m_server + "' went away" +
+                                         (reason && *reason ? std::string(" (") + reason + ")" : std::string()));
+    }
+
     std::string m_server;
     jack_client_t* m_client = nullptr;
+    std::atomic<bool> m_gone{false};
+    std::mutex m_hostLock;  // m_host against the shutdown's thread
     std::map<std::string, jack_port_t*> m_registered;  // by name, for the client's life
     std::vector<std::string> m_captures, m_playbacks;
     std::vector<Channel> m_channels;

@@ -33,7 +33,10 @@ public:
         format.code = system::kCapture16BitsSigned;
         m_stream = std::make_unique<system::CPortAudioStream>(system::CPortAudioStream::Direction::kPlayback,
                                                               endpoint.index, format, &CEndpointSink::Callback,
-                                                              this, [](const std::string&) {});
+                                                              this, [this](const std::string& reason) {
+                                                                  std::lock_guard lock(m_lock);
+                                                                  m_stopped = reason;
+                                                              });
     }
     ~CEndpointSink() override { m_stream.reset(); }
 
@@ -58,6 +61,11 @@ public:
         m_played = 0;
     }
     void SetPaused(bool paused) override { m_paused = paused; }
+    std::string Stopped() const override
+    {
+        std::lock_guard lock(m_lock);
+        return m_stopped;
+    }
 
 private:
     static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
@@ -82,6 +90,7 @@ private:
     std::deque<std::int16_t> m_queue;
     std::atomic<std::uint64_t> m_played{0};
     std::atomic<bool> m_paused{false};
+    std::string m_stopped;  // the stream's host stopped it: why
     std::unique_ptr<system::CPortAudioStream> m_stream;
 };
 

@@ -19,6 +19,7 @@ constexpr const char* kPlay = "play";
 constexpr const char* kPause = "pause";
 constexpr const char* kStop = "stop";
 constexpr const char* kEndOfStream = "end-of-stream";
+constexpr const char* kOutputStopped = "The output \"%s\" stopped playing \"%s\": %s\n";
 constexpr const char* kFilter = "All files (*.*)|*.*||";
 
 }  // namespace
@@ -147,6 +148,7 @@ void CFilePlayer::OnChangedParameter(const std::string& id)
 bool CFilePlayer::OnInit()
 {
     OnDone();
+    m_outputStoppedTold = false;
     try {
         m_endOfStream = GetOutputDatatype<ITrigger>(kEndOfStream);
         m_fileChanged = true;
@@ -198,6 +200,15 @@ bool CFilePlayer::OnExecute()
 {
     try {
         const TIME now = Now();
+        // An output that stopped by itself ends the stream there: an error
+        // of the run, said once.
+        if (m_ended && m_device && !m_outputStoppedTold) {
+            if (const std::string stopped = m_device->GetOutputStopped(); !stopped.empty()) {
+                m_outputStoppedTold = true;
+                NotifyError(kOutputStopped, m_deviceName ? m_deviceName->GetValue() : "",
+                            m_filename ? m_filename->GetValue() : "", stopped.c_str());
+            }
+        }
         if (m_ended && m_status->GetValue() != IDShowFilePlayerDevice::kStopped) {
             m_endOfStream->SetCreationTime(now);
             m_ended = false;

@@ -70,6 +70,7 @@ private:
     std::atomic<bool> m_volumeChanged{false};
     std::atomic<bool> m_panChanged{false};
     std::atomic<bool> m_ended{false};
+    bool m_outputStoppedTold = false;  // once a run
     std::atomic<bool> m_positionChanged{false};
 };
 

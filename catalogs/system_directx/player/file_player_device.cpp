@@ -63,6 +63,13 @@ void CDShowFilePlayerDeviceImpl::EndOfStream()
         m_sink->OnEndOfStream(this);
 }
 
+const char* CDShowFilePlayerDeviceImpl::GetOutputStopped()
+{
+    std::lock_guard lock(m_playLock);
+    m_stopped = m_player ? m_player->Stopped() : std::string();
+    return m_stopped.c_str();
+}
+
 void CDShowFilePlayerDeviceImpl::CreatePlayer(const std::string& filename, std::int32_t state)
 {
     if (filename.empty())

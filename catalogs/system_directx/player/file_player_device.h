@@ -54,6 +54,7 @@ public:
     void Stop() override;
     std::int32_t GetState() override { return m_state; }
     void SetEventsSink(IDShowFilePlayerDeviceEvents* sink) override;
+    const char* GetOutputStopped() override;
 
     // Whether a player exists, and why the last one made failed to open.
     bool HasPlayer() const { return m_player != nullptr; }
@@ -74,6 +75,7 @@ private:
     std::int32_t m_state = kStopped;
     std::unique_ptr<directx::CPlayerEngine> m_player;
     std::string m_lastFailure;
+    std::string m_stopped;  // what GetOutputStopped last answered
     std::recursive_mutex m_playLock;
     std::mutex m_sinkLock;
     IDShowFilePlayerDeviceEvents* m_sink = nullptr;

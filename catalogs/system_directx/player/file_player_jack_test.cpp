@@ -416,4 +416,37 @@ INSTANTIATE_TEST_SUITE_P(Formats, FilePlayerPatchOnJack,
                                            SoundFile{"stereo48.ogg", 48000, 2, "libvorbis", 48000}),
                          CaseName);
 
+// The server stopped while the example plays: the player learns it, ends
+// the stream there (its end counted once) and says so once; the run ends
+// when its time is up with the run-error status, its client closed.
+TEST(DirectXFilePlayerExample, AServerStoppedWhileItPlaysEndsTheRunNamingThePlayerOnce)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    const tqc::testing::TestFolder folder;
+    for (const char* name : {"directx_file_player_demo.qevx", "directx_file_player_demo.wav"})
+        std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + name, folder / name);
+    const std::string patch = folder / "directx_file_player_demo.qevx";
+    JackRecorder recorder(2, 0);
+    ASSERT_TRUE(recorder.IsOpen());
+    tqc::testing::TestProcess console(ConsoleRunOnce(QEV_CONSOLE, patch, 3), folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
+        << "no playback stream\n" << console.Out();
+    server.Stop();
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+    const int ended = console.Wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(3500));
+    EXPECT_EQ(ended, 249) << console.Err();
+    const std::string err = console.Err();
+    const std::string said = "directx_file_player_demo.wav\": the JACK server went away";
+    std::size_t count = 0;
+    for (std::size_t at = err.find(said); at != std::string::npos; at = err.find(said, at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << err;
+    EXPECT_EQ(tqc::testing::ReadAll(folder / "directx_file_player_demo.txt"), "1x1\r\n1\r\n") << console.Out();
+}
+
 }  // namespace file_player_jack_test

@@ -105,6 +105,12 @@ bool CPlayerEngine::Seek(TIME time)
     return true;
 }
 
+std::string CPlayerEngine::Stopped()
+{
+    std::lock_guard lock(m_lock);
+    return m_stopped;
+}
+
 void CPlayerEngine::SetGains(double left, double right)
 {
     std::lock_guard lock(m_lock);
@@ -153,8 +159,22 @@ void CPlayerEngine::Play()
         m_readyChanged.notify_all();
     }
     while (!m_abort) {
-        if (!m_running) {
-            m_wake.wait(lock, [&] { return m_abort || m_running; });
+        // An output that stopped by itself plays nothing more: the stream
+        // ends there, told once.
+        if (m_stopped.empty()) {
+            m_stopped = m_sink->Stopped();
+            if (!m_stopped.empty()) {
+                m_running = false;
+                {
+                    std::lock_guard events(m_eventsLock);
+                    ++m_endsPosted;
+                }
+                m_eventsWake.notify_all();
+            }
+        }
+        if (!m_running || !m_stopped.empty()) {
+            m_wake.wait_for(lock, m_stopped.empty() ? std::chrono::milliseconds(100) : std::chrono::hours(1),
+                            [&] { return m_abort || (m_running && m_stopped.empty()); });
             continue;
         }
         if (m_pendingOffset >= m_pending.size() && !m_decoded) {

@@ -4,7 +4,9 @@
 // channels' gains and hands it to the output, and an events thread that
 // tells the end of the stream to its listener. The end is posted once each
 // time the stream is played to its end and the output has played what it
-// was given (a seek back lets it end again). Times are in 100-ns units.
+// was given (a seek back lets it end again), and once when the output stops
+// by itself (its server gone), which ends the playing. Times are in 100-ns
+// units.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -53,6 +55,9 @@ public:
     bool Seek(TIME time);
     // The gains of the left and right samples, from the next frames decoded.
     void SetGains(double left, double right);
+    // Why the output stopped playing by itself (told as an end of the
+    // stream too, once); empty while it plays.
+    std::string Stopped();
 
 private:
     void Play();
@@ -76,6 +81,7 @@ private:
     std::size_t m_pendingOffset = 0;
     bool m_decoded = false;  // the decoder gave its last frames
     bool m_endPosted = false;
+    std::string m_stopped;  // the output's reason once it stopped by itself
     TIME m_base = 0;  // the position at the sink's first frame
     double m_gains[2] = {1.0, 1.0};
 

@@ -27,6 +27,9 @@ public:
     virtual void Flush() = 0;
     // Paused: plays silence and keeps what is queued.
     virtual void SetPaused(bool paused) = 0;
+    // Why it stopped playing by itself (its sound server went away): it
+    // plays nothing more. Empty while it plays.
+    virtual std::string Stopped() const { return {}; }
 };
 
 class IPlayerOutputs {

@@ -14,6 +14,7 @@
 #include "kernel/patch/pin_signature_impl.h"
 #include "kernel/patch/scheduling_engine.h"
 #include "kernel/patch/scheduling_info_impl.h"
+#include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
 #include "qev/IKernel.h"
 #include "qev/IPins.h"
@@ -485,7 +486,7 @@ bool CSubpatchBlockBaseImpl::Init(IClock* clock, IEngineServices* engineServices
         m_nesting = CheckCastResult(dynamic_cast<IEngineNesting*>(m_engine.get()));
         auto* scheduling = interface_cast<CBlockSchedulingInfoImpl>(GetSchedulingInfo());
         m_nesting->SetParentEngine(scheduling->GetEngine(), InnerParentServices(engineServices));
-        if (!m_engine->Initialize(patch, InnerClock(), static_cast<ERunLevel>(runLevel), clockMode))
+        if (!InnerPhase(m_engine->Initialize(patch, InnerClock(), static_cast<ERunLevel>(runLevel), clockMode)))
             return false;
         IPinSignatureCollection<IOutputPinSignature>* outputs = Signature().GetOutputs();
         for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
@@ -533,13 +534,26 @@ bool CSubpatchBlockBaseImpl::Init(IClock* clock, IEngineServices* engineServices
 
 bool CSubpatchBlockBaseImpl::OnCheck()
 {
-    return ExecutingSteps([this] { return m_engine && m_engine->Check(); });
+    return ExecutingSteps([this] { return m_engine && InnerPhase(m_engine->Check()); });
 }
 
 bool CSubpatchBlockBaseImpl::OnStart()
 {
     m_firstExecution = true;
-    return ExecutingSteps([this] { return m_engine && m_engine->Start(); });
+    return ExecutingSteps([this] { return m_engine && InnerPhase(m_engine->Start()); });
+}
+
+bool CSubpatchBlockBaseImpl::InnerPhase(bool succeeded)
+{
+    if (succeeded)
+        return true;
+    const auto* reports = dynamic_cast<const IEngineReports*>(m_engine.get());
+    std::string failure(reports ? static_cast<std::size_t>(std::max(reports->GetFailure(nullptr, 0), 0)) : 0, '\0');
+    if (!failure.empty())
+        reports->GetFailure(failure.data(), static_cast<std::int32_t>(failure.size() + 1));
+    if (!failure.empty())
+        NotifyError("%s\n", failure.c_str());
+    return false;
 }
 
 void CSubpatchBlockBaseImpl::OnStop()

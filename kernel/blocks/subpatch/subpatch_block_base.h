@@ -114,6 +114,10 @@ protected:
             return false;
         }
     }
+    // An inner phase that failed (`succeeded` false) is the block's own
+    // failure, with the reason the inner engine gives (the inner block, its
+    // call and its own message), so that the outer run names them.
+    bool InnerPhase(bool succeeded);
     // Ends the inner engine's run and lets it go.
     void ReleaseEngine();
     // The clock handed to the inner engine (the block's own unless a derived

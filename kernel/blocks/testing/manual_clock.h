@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "qev/IClock.h"
+#include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
 
 namespace Qev::testing {
@@ -42,8 +43,9 @@ public:
 };
 
 // Engine services whose step time is the manual clock's time; a block's
-// signal that its output has a new value mid-Execute goes to `afterPin`.
-class ManualEngineServices final : public IEngineServices {
+// signal that its output has a new value mid-Execute goes to `afterPin`, and
+// what it reports as lost for the run (IEngineRunReport) to `runFailure`.
+class ManualEngineServices final : public IEngineServices, public IEngineRunReport {
 public:
     explicit ManualEngineServices(ManualClock& clock) : m_clock(clock) {}
     void Destroy() override {}
@@ -63,7 +65,14 @@ public:
         return true;
     }
 
+    void ReportRunFailure(const IBlock* block, const char* text) override
+    {
+        if (runFailure)
+            runFailure(block, text ? text : "");
+    }
+
     std::function<void(IBlockPin*)> afterPin;
+    std::function<void(const IBlock*, const char*)> runFailure;
 
 private:
     ManualClock& m_clock;

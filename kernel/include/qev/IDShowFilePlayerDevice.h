@@ -47,6 +47,10 @@ public:
     virtual std::int32_t GetState() = 0;
     // Borrowed; null: none.
     virtual void SetEventsSink(IDShowFilePlayerDeviceEvents* sink) = 0;
+    // Why the output stopped playing the file by itself (its sound server
+    // went away; told to the events sink as an end of the stream too); ""
+    // while it plays. Valid until the next call.
+    virtual const char* GetOutputStopped() = 0;
 
 protected:
     ~IDShowFilePlayerDevice() = default;

@@ -1,0 +1,134 @@
+// The walk of losses after the start: every block class of every catalog
+// whose parameters name a file (declared with pin_info::opens or a file
+// layout) or that has a peer of its own (the sweep's needs table), run in a
+// child process of its own as the sweep runs it (sweep_child.h, RunLoss),
+// with the thing taken away after its first Execute: the file it writes
+// takes no more bytes (as a full disk or `ulimit -f 0` has it), the file it
+// reads is removed, its peer stops. The block must then name the file or
+// peer in an error of the run (Error level, or a failure reported through
+// IEngineRunReport): what the console turns into the status 249 and one line
+// naming block, call and text. A class that cannot be walked is listed with
+// why; one whose loss is silent fails the walk unless its row below explains
+// it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogs/parameter_sweep/sweep_environment.h"
+#include "catalogs/parameter_sweep/sweep_protocol.h"
+
+namespace Qev::sweep {
+
+namespace loss_walk_test {
+
+// The walk's shards: CTest runs them side by side.
+constexpr int kShards = 2;
+
+// The variables of every simulated device the build switches on, so that
+// the device catalogs' classes reach their Execute in the walk too.
+std::vector<std::string> SimulatedDevices()
+{
+    std::vector<std::string> variables;
+    std::stringstream switches(QEV_SWEEP_SIMULATED);
+    for (std::string entry; std::getline(switches, entry, '|');) {
+        std::stringstream list(entry.substr(entry.find(':') + 1));
+        for (std::string variable; std::getline(list, variable, ',');)
+            if (variable.find('=') != std::string::npos)
+                variables.push_back(variable);
+    }
+    return variables;
+}
+
+// Losses the walk finds silent that are known and not mended yet, each with
+// its reason: reported as expected, not failed; a row whose loss is told now
+// is reported to be taken out.
+struct Explained {
+    const char* catalog;
+    const char* classID;
+    const char* reason;
+};
+const std::vector<Explained> kExplained = {
+    {"base", "WMVWriter", "not mended yet: its recorder's refused writes are said below Error level only"},
+    {"QevML", "SVMTrain",
+     "not mended yet: the model and the log are written by the SVM library, whose refused writes it does not see"},
+};
+
+const Explained* ExplanationOf(const ClassResult& result)
+{
+    for (const Explained& row : kExplained)
+        if (result.catalogID == row.catalog && result.classID == row.classID)
+            return &row;
+    return nullptr;
+}
+
+class LossWalk : public ::testing::TestWithParam<int> {};
+
+TEST_P(LossWalk, EveryLossAfterTheStartIsToldAsAnErrorNamingWhatWentAway)
+{
+    SweepEnvironment environment;
+    RunnerOptions options = environment.Options();
+    options.environment = SimulatedDevices();
+    options.childOptions = {"--losses", "1"};
+    std::vector<ClassID> all;
+    std::string failure;
+    ASSERT_TRUE(ListLossClasses(options, all, failure)) << failure;
+    ASSERT_GE(all.size(), 40u) << "the walk found few classes that open a file or talk to a peer";
+    std::vector<ClassID> classes;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (static_cast<int>(i % kShards) == GetParam())
+            classes.push_back(all[i]);
+    const std::vector<ClassResult> results = SweepClasses(options, classes);
+    std::map<std::string, int> counts;
+    std::vector<std::string> notWalked;
+    for (const ClassResult& result : results) {
+        const std::string name = result.catalogID + "::" + result.classID;
+        bool silent = false;
+        int losses = 0;
+        for (const CaseRecord& record : result.records) {
+            const std::string loss = record.Detail(kLossKey);
+            if (loss.empty())
+                continue;
+            ++losses;
+            ++counts[loss];
+            std::printf("walked %s, %s: %s (%s)\n", name.c_str(), record.label.c_str(), loss.c_str(),
+                        record.outcome.c_str());
+            if (loss == "told")
+                std::printf("  it said: %s\n", record.Detail(kMessageKey).c_str());
+            if (loss == "not reached" || loss == "unmet")
+                notWalked.push_back(name + ", " + record.label + ": " +
+                                    (loss == "unmet" ? record.outcome : result.NotExecutedReason()));
+            silent = silent || loss == "silent";
+        }
+        if (losses == 0)
+            notWalked.push_back(name + ": no case of the walk ended (" +
+                                (result.faults.empty() ? "none began" : result.faults.front()) + ")");
+        if (const Explained* explained = ExplanationOf(result)) {
+            std::printf("explained %s: %s%s\n", name.c_str(), explained->reason,
+                        silent ? "" : " (its loss is told now: take its row out)");
+            continue;
+        }
+        std::ostringstream faults;
+        for (const std::string& fault : result.faults)
+            faults << "\n  " << fault;
+        EXPECT_TRUE(faults.str().empty()) << name << faults.str();
+    }
+    std::printf("%zu classes walked:", results.size());
+    for (const auto& [loss, count] : counts)
+        std::printf(" %d %s;", count, loss.c_str());
+    std::printf("\n%zu cases not walked:\n", notWalked.size());
+    for (const std::string& line : notWalked)
+        std::printf("  not walked: %s\n", line.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, LossWalk, ::testing::Range(0, kShards),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param + 1) + "_of_" + std::to_string(kShards);
+                         });
+
+}  // namespace loss_walk_test
+
+}  // namespace Qev::sweep
