@@ -96,7 +96,7 @@ TEST_P(LossWalk, EveryLossAfterTheStartIsToldAsAnErrorNamingWhatWentAway)
             ++counts[loss];
             std::printf("walked %s, %s: %s (%s)\n", name.c_str(), record.label.c_str(), loss.c_str(),
                         record.outcome.c_str());
-            if (loss == "told")
+            if (loss == "told" || loss == "told as an end")
                 std::printf("  it said: %s\n", record.Detail(kMessageKey).c_str());
             if (loss == "not reached" || loss == "unmet")
                 notWalked.push_back(name + ", " + record.label + ": " +

@@ -1232,8 +1232,15 @@ private:
             m_faults->Detail(kLossKey, result.held ? "held" : "read before");
             return result.outcome + (result.held ? "; it holds the file open" : "; it read what it needs before");
         }
+        // The peer stops in order, at a value's end: the block tells it as
+        // the end of its stream, not as an error (a reset, or a value cut
+        // short, would be one).
+        if (!result.warned.empty()) {
+            m_faults->Detail(kLossKey, "told as an end");
+            return result.outcome + "; told as the end of its stream";
+        }
         m_faults->Detail(kLossKey, "silent");
-        m_faults->Add("its peer stopped after the start and it said nothing naming " + named + " at Error level");
+        m_faults->Add("its peer stopped after the start and it said nothing naming " + named);
         return result.outcome + "; the peer's loss not told";
     }
 
