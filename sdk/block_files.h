@@ -10,9 +10,20 @@
 // without the file. The files themselves are opened through common/files
 // (ReadRegularFile, OpenRegularFileStream, CheckRegularFile for a reader,
 // ReplaceFileFromMem, ReplaceFileThrough and ReplacingFile for a writer).
+//
+// Before it opens a name, a file, a folder, a URL, a device or a host, an
+// opener asks MayOpenName with the pin that gave it: while a server serves
+// the block's patch to remote clients, a name that the server's rule refuses
+// is posted with the rule and not opened, whether a parameter, an input or a
+// link fed it. A parameter declared with what it opens (pin_info::opens, a
+// file or folder layout) is asked about by the block base when it is set and
+// at Init; a name that reaches the opener otherwise (an input, a text the
+// block builds) is asked about here.
+#include <cstdint>
 #include <string>
 
 #include "common/files/files.h"
+#include "qev/IOpenedNames.h"
 #include "sdk/catalog_block.h"
 
 namespace Qev {
@@ -53,6 +64,24 @@ inline void NotifyFileFailure(CCatalogBlockImplBase& block, const char* ownText,
     block.NotifyMessage(level, text.c_str());
     if (level < MESSAGE_LEVEL_ERROR)
         block.ReportRunFailure(text.c_str());
+}
+
+// Whether the block may open `name`, which its pin `pinID` gave, as a name of
+// that kind. When not, posts "Block <name>: \"<name>\" of pin \"<pin>\" is not
+// opened: <the rule's text>" at `level` (an Error by default) and counts it as
+// an error of the run.
+inline bool MayOpenName(CCatalogBlockImplBase& block, const char* pinID, EOpenedName kind, const std::string& name,
+                        std::int32_t level = MESSAGE_LEVEL_ERROR)
+{
+    const std::string refusal = block.OpenedNameRefusal(pinID, OpenedNameBit(kind), name);
+    if (refusal.empty())
+        return true;
+    const std::string text = "Block " + block.GetBlockName() + ": the name of pin \"" + (pinID ? pinID : "") +
+                             "\" is not opened: " + refusal + "\n";
+    block.NotifyMessage(level, text.c_str());
+    if (level < MESSAGE_LEVEL_ERROR)
+        block.ReportRunFailure(text.c_str());
+    return false;
 }
 
 }  // namespace Qev

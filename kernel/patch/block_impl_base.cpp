@@ -2,6 +2,8 @@
 
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/objects/remembered_cast.h"
+#include "kernel/patch/opened_names.h"
+#include "kernel/patch/patch_linkage.h"
 
 #include <cxxabi.h>
 
@@ -23,6 +25,21 @@ const CBlockSignatureImpl* LogLevelHolder(const IBlockSignature* signature)
 bool HeldLogLevel(const CBlockSignatureImpl* holder, std::int32_t& level)
 {
     return holder->HeldStandardValue(StandardParameter::LogLevel, level);
+}
+
+std::string OpenedNameRefusal(IBlock* block, const IBlockSignature* signature, const char* pinID,
+                              std::uint32_t kinds, const std::string& name)
+{
+    if (kinds == 0 || name.empty())
+        return {};
+    const auto* kernel = dynamic_cast<const CBlockSignatureImpl*>(signature);
+    const IPatchLinkage* patch = kernel ? kernel->GetPatch() : nullptr;
+    return patch ? patch->OpenedNameRefusal(block, pinID, kinds, name) : std::string();
+}
+
+std::uint32_t OpenedNamesOfParameter(IBlock* block, const char* parameterID)
+{
+    return OpenedNamesOf(block, parameterID);
 }
 
 std::string CurrentExceptionType() noexcept

@@ -53,6 +53,7 @@
 #include "qev/IEngineServices.h"
 #include "qev/IPatchModelServices.h"
 #include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
 
 namespace Qev {
 
@@ -236,6 +237,14 @@ private:
 const CBlockSignatureImpl* LogLevelHolder(const IBlockSignature* signature);
 // The held log level, without a lock; false once the parameter is made.
 bool HeldLogLevel(const CBlockSignatureImpl* holder, std::int32_t& level);
+// Why the block may not open the name that its pin gave, as the kinds
+// (OpenedNameBit mask) say, by the rule of the server that serves the patch
+// the block lies in (IPatchLinkage::OpenedNameRefusal); empty when it may, for
+// an empty name or no kind, and while no server serves the patch.
+std::string OpenedNameRefusal(IBlock* block, const IBlockSignature* signature, const char* pinID,
+                              std::uint32_t kinds, const std::string& name);
+// The kinds that the block's parameter opens (OpenedNamesOf).
+std::uint32_t OpenedNamesOfParameter(IBlock* block, const char* parameterID);
 
 }  // namespace block_detail
 
@@ -329,6 +338,8 @@ public:
         // A run starts without the texts posted before it (while the block
         // was loaded or set): the same text at Init is the run's reason.
         ResetNotifiedMessages();
+        if (!NamesMayBeOpened())
+            return false;
         return RunLifeHook("Init", [this] { return OnInit(); });
     }
     bool Check() override { return RunLifeHook("Check", [this] { return OnCheck(); }); }
@@ -443,6 +454,20 @@ public:
     {
         return *interface_cast<IBlockSignatureOperations>(m_signature.get());
     }
+
+    // ---- The names the block opens ------------------------------------------
+    // Why the block may not open `name`, which its pin `pinID` (a parameter or
+    // an input) gave, as a name of the kinds (OpenedNameBit mask): the text of
+    // the rule that holds while a server serves the block's patch to remote
+    // clients; empty when it may. Every opener asks it where it opens the
+    // name, whatever fed the pin (sdk/block_files.h); a parameter declared
+    // with what it opens (pin_info::opens, a file or folder layout) is asked
+    // about by the block base itself, when a value is set and at Init.
+    std::string OpenedNameRefusal(const char* pinID, std::uint32_t kinds, const std::string& name)
+    {
+        return block_detail::OpenedNameRefusal(this, m_signature.get(), pinID, kinds, name);
+    }
+
     IParameterPinSignature* RegisterParameter(const pin_info& info);
     // What the text of a parameter registered otherwise than from a pin_info
     // names that the block opens (pin_info::opens, qev/IOpenedNames.h).
@@ -970,6 +995,30 @@ private:
         }
         return false;
     }
+    // Every parameter that opens something names what the block may open: a
+    // name that the server's rule refuses (a value set while the patch was
+    // not served, or the patch's own) fails Init, with the rule.
+    bool NamesMayBeOpened()
+    {
+        IPinSignatureCollection<IParameterPinSignature>* parameters = Signature().GetParameters();
+        for (std::int32_t i = 0; parameters && i < parameters->GetCount(); ++i) {
+            IParameterPinSignature* parameter = parameters->GetAt(i);
+            const auto* text = dynamic_cast<const IString*>(parameter->GetDatatype());
+            const char* value = text ? text->GetValue() : nullptr;
+            if (!value || !*value)
+                continue;
+            const char* id = parameter->GetID() ? parameter->GetID() : "";
+            const std::string refusal =
+                OpenedNameRefusal(id, block_detail::OpenedNamesOfParameter(this, id), value);
+            if (refusal.empty())
+                continue;
+            const std::string message =
+                "Block " + GetBlockName() + ": parameter \"" + id + "\" is not opened: " + refusal + "\n";
+            NotifyMessage(MESSAGE_LEVEL_ERROR, message.c_str());
+            return false;
+        }
+        return true;
+    }
     template <class F>
     bool RunLifeHook(const char* method, F&& hook)
     {
@@ -1172,6 +1221,21 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     // The proposed value must lie in the domain.
     if (IDatatypeDomain* domain = parameter->GetDomain(); domain && !DomainAdmits(*domain, value))
         return false;
+    // A name the block would open must be one it may open.
+    if (const auto* text = dynamic_cast<const IString*>(value); text && text->GetValue() && *text->GetValue()) {
+        const char* id = parameter->GetID() ? parameter->GetID() : "";
+        std::string refusal = OpenedNameRefusal(id, block_detail::OpenedNamesOfParameter(this, id), text->GetValue());
+        if (!refusal.empty()) {
+            Refusals& refusals = m_refusals.get();
+            if (!refusals.restoring)
+                NotifyMessage(MESSAGE_LEVEL_WARNING, ("Block " + GetBlockName() + ": the value " +
+                                                      block_detail::QuotedValue(value) + " of parameter \"" + id +
+                                                      "\" is refused (" + refusal + ")\n")
+                                                         .c_str());
+            refusals.reason = std::move(refusal);
+            return false;
+        }
+    }
 
     const auto assign = [&] {
         if (initInfoChanges) {

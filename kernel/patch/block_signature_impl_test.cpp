@@ -56,6 +56,10 @@ public:
         return signature->GetDatatypeClass();
     }
     void ForgetResolvedDatatypes() override { ++forgotten; }
+    std::string OpenedNameRefusal(IBlock*, const char*, std::uint32_t, const std::string&) const override
+    {
+        return {};
+    }
     std::vector<std::pair<IPin*, IPin*>> unlinked;
     int forgotten = 0;
 };

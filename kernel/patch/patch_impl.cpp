@@ -839,6 +839,31 @@ const CPatchImpl* CPatchImpl::OutermostPatchOf(const IObject* object)
     return patch ? &patch->OutermostPatch() : nullptr;
 }
 
+std::string CPatchImpl::OpenedNameRefusal(IBlock* block, const char* pinID, std::uint32_t kinds,
+                                          const std::string& name) const
+{
+    const CPatchImpl& outermost = OutermostPatch();
+    std::shared_ptr<const IOpenedNameRule> rule;
+    {
+        std::lock_guard guard(outermost.m_nameRuleLock);
+        rule = outermost.m_nameRule;
+    }
+    return rule ? rule->Refusal(block, pinID ? pinID : "", kinds, name) : std::string();
+}
+
+void CPatchImpl::HoldNamesTo(std::shared_ptr<const IOpenedNameRule> rule)
+{
+    std::lock_guard guard(m_nameRuleLock);
+    if (!m_nameRule)
+        m_nameRule = std::move(rule);
+}
+
+bool CPatchImpl::NamesHeld() const
+{
+    std::lock_guard guard(m_nameRuleLock);
+    return m_nameRule != nullptr;
+}
+
 ISubpatchBlockOperations* CPatchImpl::GetSubpatchBlock() const
 {
     ISubpatchBlockOperations* block = m_subpatchBlock.load(std::memory_order_acquire);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <span>
@@ -150,6 +151,14 @@ public:
     // The patch that a block (or a patch) lies in, outermost; null for an
     // object that lies in none.
     static const CPatchImpl* OutermostPatchOf(const IObject* object);
+    // ---- IPatchLinkage: the names its blocks open while it is served.
+    std::string OpenedNameRefusal(IBlock* block, const char* pinID, std::uint32_t kinds,
+                                  const std::string& name) const override;
+    // The rule that holds for the names its blocks (and those of its inner
+    // patches) open from now on; the first one set stays while the patch
+    // lives, since the values that clients set stay in it too.
+    void HoldNamesTo(std::shared_ptr<const IOpenedNameRule> rule);
+    bool NamesHeld() const;
     void ApplyParameterChanges(const std::vector<IPatchEngine::ParameterChange>& changes);
     // Runs `call` once the parameter changes set on the block so far have
     // been applied: on the engine's worker thread while the block runs (its
@@ -262,6 +271,9 @@ private:
     bool m_pinBlocksChanged = false;
     mutable std::recursive_mutex m_lock;
     std::int32_t m_references = 0;
+    // The engine's threads read it while a server's thread sets it.
+    mutable std::mutex m_nameRuleLock;
+    std::shared_ptr<const IOpenedNameRule> m_nameRule;
 };
 
 // Closes the patch's own update bracket also when an exception leaves.

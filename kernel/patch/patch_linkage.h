@@ -1,13 +1,31 @@
 #pragma once
 // What the pins and block signatures of a patch ask of the patch that holds
 // them. The patch object implements it.
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "qev/IObjectClass.h"
 #include "qev/IPinSignatures.h"
 
 namespace Qev {
+
+class IBlock;
+
+// The rule that the names a patch's blocks open are held to while a server
+// serves the patch to remote clients (qev/IOpenedNames.h): set on the
+// outermost patch, it holds for the blocks of its inner patches too.
+class IOpenedNameRule {
+public:
+    virtual ~IOpenedNameRule() = default;
+    // Why the block may not open `name` that its pin (a parameter or an input)
+    // gave, as the kinds (OpenedNameBit mask) say: a text that names the rule;
+    // empty when it may.
+    virtual std::string Refusal(IBlock* block, const char* pinID, std::uint32_t kinds,
+                                const std::string& name) const = 0;
+};
 
 class IPatchLinkage {
 public:
@@ -20,6 +38,11 @@ public:
     // The pins of a block of the patch changed (added, removed, of another
     // class): no resolved datatype class holds any longer.
     virtual void ForgetResolvedDatatypes() = 0;
+    // Why the block of the patch may not open the name (IOpenedNameRule::
+    // Refusal of the rule that the outermost patch holds); empty when it may
+    // or while no server serves the patch. From any thread.
+    virtual std::string OpenedNameRefusal(IBlock* block, const char* pinID, std::uint32_t kinds,
+                                          const std::string& name) const = 0;
 
 protected:
     ~IPatchLinkage() = default;

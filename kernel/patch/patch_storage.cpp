@@ -4,6 +4,8 @@
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/patch_model_support.h"
+#include "qev/ICatalog.h"
+#include "qev/IClassInfo.h"
 
 namespace Qev {
 
@@ -73,6 +75,15 @@ void CPatchImpl::LoadPatch(const char* pathname, const char* storageCatalogID, c
     ResolveStorageIDs(catalogID, classID);
     counted<IPatchStorage> storage =
         StorageForLoading(catalogID, classID, &IPatchModelServices::FindPatchStorageForFile, pathname);
+    // No storage took the file (a damaged one, say): the default storage
+    // loads it, or says what is wrong with it (the syntax error and its line).
+    if (!storage && IsEmptyText(catalogID) && IsEmptyText(classID)) {
+        IPatchModelServices& services = PatchModelServices(GetKernelServices());
+        IPatchStorageClass* fallback = services.GetDefaultPatchStorageClass();
+        const IObjectClass* catalog = fallback ? fallback->GetCatalog() : nullptr;
+        if (fallback && catalog && fallback->CanLoad())
+            storage.reset(services.CreatePatchStorage(catalog->GetID(), fallback->GetID()));
+    }
     if (!storage) {
         const std::string failure = call + " -- no suitable patchstorage found\n";
         Log(MESSAGE_LEVEL_ERROR, failure);

@@ -39,28 +39,31 @@ std::optional<std::string> RemoteNameRule::SchemeOf(const std::string& value)
     return value.substr(0, colon);
 }
 
-void RemoteNameRule::KeepOriginal(std::uint32_t kinds, const std::string& value, bool addFolders)
+void RemoteNameRule::KeepOriginal(const IBlock* block, const std::string& parameterID, const std::string& value)
 {
-    if (value.empty() || kinds == 0)
-        return;
-    const std::optional<std::string> scheme = SchemeOf(value);
-    const bool named = Has(kinds, OPENED_DEVICE) || Has(kinds, OPENED_HOST) || (scheme && !IsFileScheme(*scheme));
-    if (named)
-        m_originals.insert(value);
-    if (!addFolders || !(Has(kinds, OPENED_FILE) || Has(kinds, OPENED_FOLDER) || Has(kinds, OPENED_URL)))
-        return;
-    if (scheme && !IsFileScheme(*scheme))
-        return;
-    const std::filesystem::path path(scheme ? value.substr(scheme->size() + 1) : value);
-    m_folders.Add(Has(kinds, OPENED_FOLDER) ? path.string() : path.parent_path().string());
+    if (!value.empty())
+        m_originals[{block, parameterID}] = value;
 }
 
 bool RemoteNameRule::Matches(const std::string& value) const
 {
-    if (m_originals.count(value))
-        return true;
     return std::any_of(m_patterns.begin(), m_patterns.end(),
                        [&](const std::string& pattern) { return ::fnmatch(pattern.c_str(), value.c_str(), 0) == 0; });
+}
+
+std::optional<std::string> RemoteNameRule::RefusalFor(const IBlock* block, const std::string& pinID,
+                                                      std::uint32_t kinds, const std::string& value) const
+{
+    if (const auto original = m_originals.find({block, pinID});
+        original != m_originals.end() && original->second == value)
+        return std::nullopt;
+    return Refusal(kinds, value);
+}
+
+std::string RemoteNameRule::Refusal(IBlock* block, const char* pinID, std::uint32_t kinds,
+                                    const std::string& name) const
+{
+    return RefusalFor(block, pinID ? pinID : "", kinds, name).value_or(std::string());
 }
 
 std::optional<std::string> RemoteNameRule::Refusal(std::uint32_t kinds, const std::string& value) const
@@ -80,9 +83,16 @@ std::optional<std::string> RemoteNameRule::Refusal(std::uint32_t kinds, const st
         } else {
             // What the opener opens: the text after "file:", or the path.
             const std::string path = scheme ? value.substr(scheme->size() + 1) : value;
-            if (!m_folders.Allows(path))
+            switch (m_folders.Judge(path)) {
+            case AllowedFolders::Verdict::Allowed:
+                break;
+            case AllowedFolders::Verdict::Outside:
                 return "the path \"" + value + "\" lies outside the folders that remote clients may name (" +
                        kFoldersRule + ")";
+            case AllowedFolders::Verdict::DanglingLink:
+                return "the path \"" + value + "\" leads through a symbolic link to nothing, which remote clients "
+                       "may not name (" + std::string(kFoldersRule) + ")";
+            }
         }
     }
     if (Has(kinds, OPENED_DEVICE) && !Matches(value))

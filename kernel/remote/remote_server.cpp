@@ -1,6 +1,10 @@
 #include "kernel/remote/remote_server.h"
 
+#include <dlfcn.h>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -60,6 +64,13 @@ namespace {
 constexpr const char* KERNEL_SET = "kernel";
 // The largest number of control channels alive at once.
 constexpr std::size_t MAX_CHANNELS = 50;
+// The descriptors a load or a start of an instance leaves free at least: the
+// server's own connections, files and threads take them, and a process out
+// of descriptors can neither accept a client nor tell it why.
+constexpr long kDescriptorReserve = 64;
+std::optional<std::string> DescriptorShortage(const char* what);
+// What the server's own log lines begin with.
+constexpr const char* kServerLinePrefix = "[RCF]";
 // How often collected notifications are sent in notification modes other than 0.
 constexpr auto FLUSH_PERIOD = std::chrono::milliseconds(100);
 
@@ -161,6 +172,10 @@ private:
 // within the hosts' grace, so that a client whose time-out is the grace itself
 // hears which block holds the stop up.
 constexpr auto kStopAnswerWait = std::chrono::duration<double>(HOST_STOP_GRACE_SECONDS - 0.5);
+// How long a remote start is waited for before it is answered as starting:
+// half the clients' default time-out (10 s), so that a start whose blocks'
+// Start or first pass takes long is answered, not timed out.
+constexpr std::chrono::milliseconds kStartAnswerWait{5000};
 // How long a set waits for a parameter change of the patch that another
 // thread is making (the engine applying queued changes, a host's own set)
 // before the patch is reported busy.
@@ -239,10 +254,22 @@ public:
     // thread whichever call thread carries the request. Empty when it runs;
     // otherwise why it does not: the phase that failed and the reason the
     // engine gives (the block, its call and its own message).
-    std::string Start()
+    //
+    // The answer waits for the start up to `wait`: none when it has not
+    // ended by then (a block's long Start or first pass), and the start goes
+    // on; `late` is then told its outcome on the patch's thread once it ends.
+    std::optional<std::string> Start(std::chrono::milliseconds wait, std::function<void(const std::string&)> late)
     {
         ThrowWhileAStopWaits("StartPatch");
-        return m_worker.Execute([this]() -> std::string {
+        std::shared_future<std::string> start = StartOnThread();
+        if (start.wait_for(wait) == std::future_status::ready)
+            return start.get();
+        m_worker.Run([start, late = std::move(late)] { late(start.get()); });
+        return std::nullopt;
+    }
+    std::shared_future<std::string> StartOnThread()
+    {
+        return m_worker.Run([this]() -> std::string {
             if (!IsStopped())
                 return {};
             counted_ref<IEngine> engine(m_patch->GetKernel()->CreateEngine());
@@ -632,6 +659,7 @@ struct RemoteControlServer::Impl : IServerHandler {
     void DisconnectPatch(Token token);
     // The server's record of the patch, made when the first channel comes.
     std::shared_ptr<ServedPatch> Record(counted_ref<IPatch> patch, bool loadedByServer);
+    void HoldNames(CPatchImpl& patch);
     // Forgets (and so closes, when the server loaded them) the patches that no
     // channel is connected to and that no engine of the server holds.
     void ReleaseIdlePatches();
@@ -678,7 +706,6 @@ public:
         : m_server(server), m_served(std::move(served)), m_patch(m_served->PatchRef()),
           m_publisher(std::to_string(m_served->InstanceID()))
     {
-        PrepareNames();
         try {
             IKernelServices& services = *m_server.Services();
             if (services.HasProperty(KERNEL_SET, "jpeg_quality"))
@@ -702,17 +729,32 @@ public:
     // server's log says it too.
     bool StartPatch()
     {
-        std::string failure;
+        if (m_served->IsStopped())
+            if (const std::optional<std::string> shortage = DescriptorShortage("The start"))
+                throw std::runtime_error(*shortage);
+        std::optional<std::string> failure;
         {
             std::lock_guard order(m_served->Order());
-            failure = m_served->Start();
+            failure = m_served->Start(kStartAnswerWait, [server = &m_server, path = PatchPath()](const std::string& why) {
+                if (why.empty())
+                    server->Log(1, "[RCF] The patch " + path + " has started");
+                else
+                    server->Log(3, "[RCF] The patch " + path + " did not start: " + why);
+            });
         }
-        if (failure.empty())
+        if (!failure) {
+            // Its blocks' start or its first pass takes long: the client is
+            // answered before its time-out, and the start goes on.
+            m_server.Log(1, "[RCF] The patch " + PatchPath() + " is starting: its start has not ended within " +
+                                std::to_string(kStartAnswerWait.count() / 1000) + " s and goes on");
             return true;
-        const std::string text = "The patch " + PatchPath() + " did not start: " + failure;
+        }
+        if (failure->empty())
+            return true;
+        const std::string text = "The patch " + PatchPath() + " did not start: " + *failure;
         m_server.Log(3, "[RCF] " + text);
         throw std::runtime_error(m_server.ClientText("The patch " + m_server.ClientPatchName(PatchPath()) +
-                                                     " did not start: " + failure));
+                                                     " did not start: " + *failure));
     }
     std::string PatchPath() const
     {
@@ -815,46 +857,20 @@ public:
     }
 
     // ---- Confinement of the names that remote clients set ----
-    // Every parameter that opens something (qev/IOpenedNames.h) takes a name
-    // by RemoteNameRule: paths in the server's folders (without a list of
-    // them, the patches folder and the folders that the patch's own file and
-    // folder names name now), URLs, devices and hosts by the server's
-    // patterns or as the patch holds them now.
-    void PrepareNames()
-    {
-        const std::vector<std::string> listed = AllowedFolders::SplitList(m_server.settings.allowedFolders);
-        m_names = RemoteNameRule({}, RemoteNameRule::SplitPatterns(m_server.settings.allowedNames));
-        for (const std::string& folder : listed)
-            m_names.Folders().Add(folder);
-        if (listed.empty())
-            m_names.Folders().Add(m_server.settings.patchesFolder);
-        KernelCall([&] {
-            IObjectCollection<IBlock>* blocks = m_patch->GetBlocks();
-            for (std::int32_t b = 0; blocks && b < blocks->GetSize(); ++b) {
-                IBlock* block = blocks->GetAt(b);
-                counted_ref<IPinSignatureCollection<IParameterPinSignature>> parameters = GetBlockParameters(block);
-                for (std::int32_t p = 0; p < parameters->GetSize(); ++p) {
-                    IParameterPinSignature* parameter = parameters->GetAt(p);
-                    auto* text = dynamic_cast<IString*>(parameter->GetDatatype());
-                    if (text && text->GetValue() && *text->GetValue())
-                        m_names.KeepOriginal(OpenedNamesOf(block, parameter->GetID()), text->GetValue(),
-                                             listed.empty());
-                }
-            }
-        });
-    }
-
-    // Throws, with the rule named, when the new value of a parameter that
-    // opens something (or of a parameter pin that feeds one) is a name that
-    // remote clients may not set.
+    // A set of a parameter that opens something (or of a parameter pin that
+    // feeds one) is refused at once, with the rule named, when the rule that
+    // the patch is held to (RemoteControlServer::HoldNames) refuses the name;
+    // its block asks the same rule again where it opens the name.
     void CheckName(IBlock* block, IParameterPinSignature* parameter, IDatatype* value, const char* method)
     {
         auto* text = dynamic_cast<IString*>(value);
         if (!text)
             return;
         const std::string name = text->GetValue() ? text->GetValue() : "";
-        if (const std::optional<std::string> refusal = m_names.Refusal(OpenedNamesOf(block, parameter->GetID()), name))
-            throw std::runtime_error(std::string("CPatchControlChannel::") + method + " -- " + *refusal);
+        const std::string refusal =
+            m_served->Kernel().OpenedNameRefusal(block, parameter->GetID(), OpenedNamesOf(block, parameter->GetID()), name);
+        if (!refusal.empty())
+            throw std::runtime_error(std::string("CPatchControlChannel::") + method + " -- " + refusal);
     }
 
     IBlock* PinBlock(const std::string& pinID, const char* method)
@@ -1440,7 +1456,6 @@ private:
     RemoteControlServer::Impl& m_server;
     const std::shared_ptr<ServedPatch> m_served;
     const counted_ref<IPatch> m_patch;
-    RemoteNameRule m_names;
     double m_jpegQuality = DEFAULT_JPEG_QUALITY;
     const std::string m_publisher;
     std::atomic<notification_mode> m_mode{0};
@@ -1473,11 +1488,16 @@ void Serve(WireIArchive& in, WireOArchive& out, F&& f)
 
 }  // namespace
 
-// A kernel exception that a servant lets through fails only its call.
+// A kernel exception that a servant lets through fails only its call. What
+// a failed call answers names no folder of the server's (ClientText).
 void RemoteControlServer::Impl::Call(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
                                      WireOArchive& out)
 {
-    KernelCall([&] { return Dispatch(connection, header, in, out, false); });
+    try {
+        KernelCall([&] { return Dispatch(connection, header, in, out, false); });
+    } catch (const std::exception& e) {
+        throw std::runtime_error(ClientText(e.what()));
+    }
 }
 
 // Reads of a value are made on the thread that read the request; the calls
@@ -1485,7 +1505,11 @@ void RemoteControlServer::Impl::Call(ConnectionID connection, const RequestHeade
 bool RemoteControlServer::Impl::CallAtOnce(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
                                            WireOArchive& out)
 {
-    return KernelCall([&] { return Dispatch(connection, header, in, out, true); });
+    try {
+        return KernelCall([&] { return Dispatch(connection, header, in, out, true); });
+    } catch (const std::exception& e) {
+        throw std::runtime_error(ClientText(e.what()));
+    }
 }
 
 bool RemoteControlServer::Impl::Dispatch(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
@@ -1672,6 +1696,69 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
     return text;
 }
 
+// A folder's name in the text replaced where it names that folder (or what
+// lies in it), not where it begins a longer name ("/srv/patchesX").
+std::string ReplacedFolder(std::string text, const std::string& folder, const std::string& with)
+{
+    if (folder.empty())
+        return text;
+    const auto nameGoesOn = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == '~';
+    };
+    for (std::size_t at = text.find(folder); at != std::string::npos;) {
+        const std::size_t end = at + folder.size();
+        if (end < text.size() && nameGoesOn(text[end])) {
+            at = text.find(folder, at + 1);
+            continue;
+        }
+        text.replace(at, folder.size(), with);
+        at = text.find(folder, at + with.size());
+    }
+    return text;
+}
+
+// The folder of the kernel's library (where its parts and programs lie), as
+// found and as resolved; empty when it cannot be told.
+const std::vector<std::string>& KernelFolders()
+{
+    static const std::vector<std::string> folders = [] {
+        std::vector<std::string> found;
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<const void*>(&KernelFolders), &info) == 0 || !info.dli_fname)
+            return found;
+        const std::filesystem::path folder = std::filesystem::path(info.dli_fname).parent_path();
+        std::error_code error;
+        const std::string canonical = std::filesystem::weakly_canonical(folder, error).string();
+        for (const std::string& where : {canonical, folder.string()})
+            if (where.size() > 1)
+                found.push_back(where);
+        return found;
+    }();
+    return folders;
+}
+
+// Why a new instance, or a start of one, is refused for want of descriptors
+// (fewer than kDescriptorReserve left under the process's limit); none when
+// there are enough or the count cannot be made.
+std::optional<std::string> DescriptorShortage(const char* what)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    std::error_code error;
+    long open = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error))
+        ++open;
+    if (error || open == 0)
+        return std::nullopt;
+    const long most = static_cast<long>(limit.rlim_cur);
+    if (most - open >= kDescriptorReserve)
+        return std::nullopt;
+    return std::string(what) + " is refused: the server has " + std::to_string(open) + " of the " +
+           std::to_string(most) + " descriptors its process may open in use, and keeps " +
+           std::to_string(kDescriptorReserve) + " for its connections; stop or leave an instance first";
+}
+
 }  // namespace
 
 std::string RemoteControlServer::Impl::ClientPatchName(const std::string& path) const
@@ -1697,7 +1784,10 @@ std::string RemoteControlServer::Impl::ClientText(const std::string& text) const
     std::string told = text;
     for (const std::string& where : {canonical, folder})
         if (where.size() > 1)
-            told = Replaced(told, where, "<patches folder>");
+            told = ReplacedFolder(told, where, "<patches folder>");
+    // The kernel's own parts (the XML part, say) are named by their folder.
+    for (const std::string& where : KernelFolders())
+        told = ReplacedFolder(told, where, "<kernel folder>");
     return told;
 }
 
@@ -1732,9 +1822,58 @@ std::shared_ptr<ServedPatch> RemoteControlServer::Impl::Record(counted_ref<IPatc
 {
     const std::uint64_t id = dynamic_cast<IObject&>(*patch.get()).GetInstanceID();
     std::shared_ptr<ServedPatch>& entry = served[id];
-    if (!entry)
+    if (!entry) {
+        HoldNames(*GuardedCast<CPatchImpl>(patch.get()));
         entry = std::make_shared<ServedPatch>(*Services(), std::move(patch), loadedByServer);
+    }
     return entry;
+}
+
+namespace {
+
+// Subpatches nest no deeper than this in any patch the server walks.
+constexpr int kDeepestSubpatch = 64;
+
+// The text values of the parameters that open something, of the patch's
+// blocks and of those of its inner patches, as the block's own originals.
+void KeepOriginals(RemoteNameRule& rule, IPatch& patch, int depth)
+{
+    IObjectCollection<IBlock>* blocks = patch.GetBlocks();
+    for (std::int32_t b = 0; blocks && b < blocks->GetSize(); ++b) {
+        IBlock* block = blocks->GetAt(b);
+        counted_ref<IPinSignatureCollection<IParameterPinSignature>> parameters = GetBlockParameters(block);
+        for (std::int32_t p = 0; p < parameters->GetSize(); ++p) {
+            IParameterPinSignature* parameter = parameters->GetAt(p);
+            auto* text = dynamic_cast<IString*>(parameter->GetDatatype());
+            if (text && text->GetValue() && *text->GetValue() && OpenedNamesOf(block, parameter->GetID()))
+                rule.KeepOriginal(block, parameter->GetID(), text->GetValue());
+        }
+        auto* subpatch = dynamic_cast<ISubpatchBlockOperations*>(block);
+        if (subpatch && subpatch->HasPatch() && depth < kDeepestSubpatch)
+            KeepOriginals(rule, *subpatch->GetPatch(), depth + 1);
+    }
+}
+
+}  // namespace
+
+// From now on the names that the patch's blocks open are those the server's
+// rule allows: paths in the listed folders (without a list, the patches
+// folder alone), URLs, devices and hosts by the server's patterns, and each
+// parameter's own value as the patch holds it now. A patch served before keeps
+// the rule it was given then.
+void RemoteControlServer::Impl::HoldNames(CPatchImpl& patch)
+{
+    if (patch.NamesHeld())
+        return;
+    auto rule = std::make_shared<RemoteNameRule>(AllowedFolders{},
+                                                 RemoteNameRule::SplitPatterns(settings.allowedNames));
+    const std::vector<std::string> listed = AllowedFolders::SplitList(settings.allowedFolders);
+    for (const std::string& folder : listed)
+        rule->Folders().Add(folder);
+    if (listed.empty())
+        rule->Folders().Add(settings.patchesFolder);
+    KernelCall([&] { KeepOriginals(*rule, patch, 0); });
+    patch.HoldNamesTo(std::move(rule));
 }
 
 Token RemoteControlServer::Impl::ConnectPatch(ConnectionID connection, const std::string& name,
@@ -1760,6 +1899,8 @@ Token RemoteControlServer::Impl::ConnectPatch(ConnectionID connection, const std
                 throw std::runtime_error("The server has " + std::to_string(open + loading) +
                                          " instances open for clients, as many as the kernel property "
                                          "rcf_server_max_instances allows: stop or leave one first");
+            if (const std::optional<std::string> shortage = DescriptorShortage("A new instance"))
+                throw std::runtime_error(*shortage);
             ++loading;
         }
         try {
@@ -1871,16 +2012,20 @@ void RemoteControlServer::Impl::ReleaseIdlePatches()
                        ": no client is connected to it, and it does not run");
 }
 
-// A publisher's subscribers receive every text the kernel logs, as OnMessage,
-// while it publishes. The logger calls its outputs under its own lock: the
-// output only posts.
+// A publisher's subscribers receive the texts the kernel logs (its blocks'
+// messages, its loads), as OnMessage, while it publishes: not the server's
+// own lines ("[RCF] ..."), which tell of every client's requests, and with no
+// folder of the server's named (ClientText). The logger calls its outputs
+// under its own lock: the output only posts.
 void RemoteControlServer::Impl::BeginPublish(const std::string& name)
 {
     if (publishers[name]++ > 0)
         return;
     if (auto* logger = Logger()) {
-        const std::int32_t sink = logger->AddSink([this, name](std::int32_t, std::int32_t, const std::string& text) {
-            notifications->Post([this, name, text] {
+        const std::int32_t sink = logger->AddSink([this, name](std::int32_t, std::int32_t, const std::string& logged) {
+            if (logged.rfind(kServerLinePrefix, 0) == 0)
+                return;
+            notifications->Post([this, name, text = ClientText(logged)] {
                 if (server)
                     server->Publish<PatchNotification::OnMessage>(name, text);
             });

@@ -11,6 +11,11 @@
 //   levels (1 x 2 double matrix [0 1], every tick) -> picture (MapMatrixToImage:
 //        the levels on the value channel of red, RGB 64 x 48: black left, red right)
 //
+// An output file named "reader.qevx" gets the reader patch instead, of a
+// name that reaches its opener through a link:
+//
+//   text (string generator, a plain text: <patch folder>/inside.bmp) -> reader (read_image).path
+//
 // Usage: qev_make_remote_pins_patch <kernel library> <output file>
 #include <filesystem>
 
@@ -123,11 +128,24 @@ counted_ref<IPatch> BuildPins(examples::PatchBuilder& b)
     return patch;
 }
 
+counted_ref<IPatch> BuildReader(examples::PatchBuilder& b)
+{
+    counted_ref<IPatch> patch(b.Kernel().CreatePatch());
+    IPatch& p = *patch.get();
+    IBlock* text = b.Add(p, "string_generator", "text");
+    b.SetString(p, text, "value", (g_output.parent_path() / "inside.bmp").string().c_str());
+    IBlock* reader = b.Add(p, "base", "read_image", "reader");
+    b.Link(p, text, "output", reader, "path");
+    return patch;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3)
         g_output = std::filesystem::absolute(argv[2]);
+    if (g_output.filename() == "reader.qevx")
+        return Qev::examples::WritePatch(argc, argv, &BuildReader);
     return Qev::examples::WritePatch(argc, argv, &BuildPins);
 }

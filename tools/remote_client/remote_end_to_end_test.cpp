@@ -581,8 +581,8 @@ TEST(RemoteEndToEnd, RemotelySetFileNamesStayInTheAllowedFolders)
     const std::string media = patch.Folder() + "/media";
     const std::string secret = patch.Folder() + "/secret";
     {
-        // By default: the patches folder, and the folder that the patch's own
-        // file name names (media).
+        // By default: the patches folder alone, and the parameter's own name
+        // as the patch held it (its folder lends nothing).
         PinsServer server(patch);
         PatchControlChannelClient& channel = server.channel;
         const auto name = [&] { return boost::get<std::string>(channel.get_block_parameter_value("media", "value")); };
@@ -591,12 +591,13 @@ TEST(RemoteEndToEnd, RemotelySetFileNamesStayInTheAllowedFolders)
         std::filesystem::create_directories(patch.Patches() + "/sub");
         for (const std::string& made : {media + "/other.txt", patch.Patches() + "/sub/new.txt"})
             std::ofstream(made) << "clip";
-        for (const std::string& allowed : {media + "/other.txt", patch.Patches() + "/sub/new.txt", std::string()}) {
+        for (const std::string& allowed : {patch.Patches() + "/sub/new.txt", media + "/clip.txt", std::string()}) {
             channel.set_block_parameter_value("media", "value", allowed);
             EXPECT_EQ(name(), allowed);
         }
         for (const std::string& refused : {secret + "/key", media + "/../secret/key", std::string("/etc/passwd"),
-                                           patch.Patches() + "X/a", std::string("relative.txt")}) {
+                                           patch.Patches() + "X/a", std::string("relative.txt"),
+                                           media + "/other.txt"}) {
             const std::string error =
                 RemoteErrorOf([&] { channel.set_block_parameter_value("media", "value", refused); });
             EXPECT_THAT(error, HasSubstr("lies outside the folders that remote clients may name")) << refused;
@@ -631,18 +632,137 @@ TEST(RemoteEndToEnd, RemotelySetFileNamesStayInTheAllowedFolders)
         std::filesystem::create_directories(secret);
         std::ofstream(secret + "/key") << "key";
         channel.set_block_parameter_value("media", "value", secret + "/key");
-        EXPECT_THAT(RemoteErrorOf([&] { channel.set_block_parameter_value("media", "value", media + "/clip.txt"); }),
+        EXPECT_THAT(RemoteErrorOf([&] { channel.set_block_parameter_value("media", "value", media + "/other.txt"); }),
                     HasSubstr("lies outside"));
+        // The parameter's own name as the patch held it still passes.
+        channel.set_block_parameter_value("media", "value", media + "/clip.txt");
     }
 }
 
-TEST(RemoteEndToEnd, TheKernelLogReachesEverySubscriberAsMessages)
+// A picture of that size on disk, as a BMP file.
+bool WritePicture(const std::filesystem::path& path, int width, int height)
+{
+    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
+    const bool saved = bitmap && FreeImage_Save(FIF_BMP, bitmap, path.c_str(), 0);
+    if (bitmap)
+        FreeImage_Unload(bitmap);
+    return saved;
+}
+
+// The size that the reader's "original_image_size" output answers; none
+// while it has no value.
+std::optional<std::pair<int, int>> ReadSize(PatchControlChannelClient& channel)
+{
+    try {
+        const output_value value = channel.GetBlockOutputValue("reader", "original_image_size");
+        if (const auto* extent = boost::get<size_value>(&value))
+            if (const auto* pixels = boost::get<size<int, 2>>(extent))
+                return std::make_pair(pixels->values[0], pixels->values[1]);
+    } catch (const RemoteError&) {
+    }
+    return std::nullopt;
+}
+
+bool WaitForSize(PatchControlChannelClient& channel, std::pair<int, int> expected)
+{
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < limit) {
+        if (ReadSize(channel) == expected)
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+TEST(RemoteEndToEnd, ANameThatALinkCarriesIsRefusedWhereItsBlockOpensIt)
+{
+    // text (a plain text) -> reader.path, on a served instance: what the
+    // reader opens is judged where it opens it, whatever the text says.
+    PinsPatch patch;
+    ASSERT_TRUE(patch.written);
+    const std::filesystem::path patches = patch.Patches();
+    const std::filesystem::path secret = std::filesystem::path(patch.Folder()) / "secret";
+    {
+        TestProcess writer({QEV_MAKE_PINS_PATCH, QEV_KERNEL_LIBRARY, (patches / "reader.qevx").string()},
+                           patch.Folder() + "/reader.out", patch.Folder() + "/reader.err");
+        ASSERT_EQ(writer.Wait(), 0) << tqc::testing::ReadAll(patch.Folder() + "/reader.err");
+    }
+    // The sizes tell the files apart, as the file system holds them.
+    ASSERT_TRUE(WritePicture(patches / "inside.bmp", 4, 3));
+    ASSERT_TRUE(WritePicture(patches / "other.bmp", 2, 2));
+    ASSERT_TRUE(WritePicture(secret / "outside.bmp", 6, 5));
+    std::filesystem::create_symlink(secret / "made-later.bmp", patches / "dangling.bmp");
+
+    ServerConsole console({"--console-log"}, {}, patch.Patches());
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    PatchControlChannelClient channel(*connection, services.ConnectPatch("reader.qevx", 0));
+    ASSERT_TRUE(channel.StartPatch());
+    // The patch's own name, inside the patches folder.
+    EXPECT_TRUE(WaitForSize(channel, {4, 3}));
+
+    // The text is no name to the server, so its set is taken; the reader
+    // refuses it where it opens it, and says which rule.
+    const struct {
+        std::filesystem::path name;
+        std::string refusal;
+    } refused[] = {
+        {secret / "outside.bmp", "lies outside the folders that remote clients may name (kernel property "
+                                 "rcf_server_allowed_folders)"},
+        {patches / ".." / "secret" / "outside.bmp", "lies outside"},
+        {patches / "dangling.bmp", "leads through a symbolic link to nothing"},
+    };
+    for (const auto& c : refused) {
+        channel.set_block_parameter_value("text", "value", c.name.string());
+        EXPECT_TRUE(console.WaitForOutput("Block reader: the name of pin \"path\" is not opened: the path \"" +
+                                          c.name.string() + "\" " + c.refusal))
+            << c.name << "\n"
+            << console.Out();
+        EXPECT_NE(ReadSize(channel), std::make_optional(std::make_pair(6, 5))) << c.name;
+        // An allowed name between them is read again.
+        channel.set_block_parameter_value("text", "value", (patches / "other.bmp").string());
+        EXPECT_TRUE(WaitForSize(channel, {2, 2})) << c.name;
+    }
+    // The target made: the link leads out of the folder, and is refused so.
+    ASSERT_TRUE(WritePicture(secret / "made-later.bmp", 6, 5));
+    channel.set_block_parameter_value("text", "value", (patches / "dangling.bmp").string());
+    EXPECT_TRUE(console.WaitForOutput("the path \"" + (patches / "dangling.bmp").string() + "\" lies outside"));
+    EXPECT_NE(ReadSize(channel), std::make_optional(std::make_pair(6, 5)));
+    channel.StopPatch();
+}
+
+// A damaged patch in the patches folder is answered as the console names it
+// (the syntax error and its line), with no folder of the server's.
+TEST(RemoteEndToEnd, ADamagedPatchIsAnsweredWithItsSyntaxErrorAndLine)
+{
+    PinsPatch patch;
+    ASSERT_TRUE(patch.written);
+    const std::string whole = tqc::testing::ReadAll(patch.Patches() + "/pins.qevx");
+    // Cut inside an attribute of the second line of blocks, as a copy that
+    // stopped half-way leaves it.
+    const std::size_t cut = whole.find("label=", whole.find("label=") + 1);
+    ASSERT_NE(cut, std::string::npos);
+    std::ofstream(patch.Patches() + "/broken.qevx") << whole.substr(0, cut + 8) << "<<" << "\n";
+    const auto line = 1 + std::count(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut), '\n');
+    PinsServer server(patch);
+    const std::string error = RemoteErrorOf([&] { server.services.ConnectPatch("broken.qevx", 0); });
+    EXPECT_THAT(error, HasSubstr("The patch file has syntax errors: line " + std::to_string(line) + ", column "));
+    EXPECT_EQ(error.find(patch.Patches()), std::string::npos) << error;
+    EXPECT_EQ(error.find("no suitable patchstorage"), std::string::npos) << error;
+    // The server serves on.
+    EXPECT_NE(server.services.GetOpenPatches().size(), 0u);
+}
+
+TEST(RemoteEndToEnd, TheKernelLogReachesSubscribersWithoutTheServersLinesOrFolders)
 {
     // The sinks outlive the connection, whose reader delivers to them until it ends.
     PinSink first;
     PinSink second;
     PinsPatch patch;
     ASSERT_TRUE(patch.written);
+    // A patch whose file name holds bytes that are no UTF-8.
+    const std::string odd = "pins \xF0}\xFF.qevx";
+    std::filesystem::copy_file(patch.Patches() + "/pins.qevx", patch.Patches() + "/" + odd);
     PinsServer server(patch);
     KernelServicesClient& services = server.services;
     PatchControlChannelClient& pins = server.channel;
@@ -651,24 +771,34 @@ TEST(RemoteEndToEnd, TheKernelLogReachesEverySubscriberAsMessages)
     server.connection->Subscribe(pins.GetPublisherName(), &first);
     server.connection->Subscribe(demo.GetPublisherName(), &second);
 
-    // The server's own lines are kernel log texts too; each goes to both publishers.
-    EXPECT_NE(RemoteErrorOf([&] { services.ConnectPatch("missing.qevx", 0); }), "(no error)");
+    // The kernel's log of a load (by another client) reaches both publishers,
+    // the patches folder named as such; the server's own lines of that
+    // client's requests reach neither.
+    auto other = server.console.Connect();
+    KernelServicesClient otherServices(*other);
+    otherServices.DisconnectPatch(otherServices.ConnectPatch("pins.qevx", 0));
+    EXPECT_NE(RemoteErrorOf([&] { otherServices.ConnectPatch("missing.qevx", 0); }), "(no error)");
     for (PinSink* sink : {&first, &second})
-        EXPECT_TRUE(sink->Wait([&] { return sink->HasMessage("Received request to connect patch missing.qevx"); }));
+        EXPECT_TRUE(sink->Wait([&] { return sink->HasMessage("\"<patches folder>/pins.qevx\""); }));
     // Disconnected: its publisher sends no more.
     services.DisconnectPatch(pins.GetToken());
+    std::this_thread::sleep_for(200ms);
     {
         std::lock_guard lock(first.mutex);
         first.messages.clear();
     }
-    EXPECT_NE(RemoteErrorOf([&] { services.ConnectPatch("missing again.qevx", 0); }), "(no error)");
-    EXPECT_TRUE(second.Wait([&] { return second.HasMessage("missing again.qevx"); }));
     // A text with bytes that are no UTF-8 reaches the subscriber too, escaped.
-    EXPECT_NE(RemoteErrorOf([&] { services.ConnectPatch("missing \xF0}\xFF.qevx", 0); }), "(no error)");
-    EXPECT_TRUE(second.Wait([&] { return second.HasMessage("missing \\xF0}\\xFF.qevx"); }));
+    otherServices.DisconnectPatch(otherServices.ConnectPatch(odd, 0));
+    EXPECT_TRUE(second.Wait([&] { return second.HasMessage("pins \\xF0}\\xFF.qevx"); }));
     std::this_thread::sleep_for(200ms);
+    for (PinSink* sink : {&first, &second}) {
+        std::lock_guard lock(sink->mutex);
+        EXPECT_FALSE(sink->HasMessage("[RCF]")) << ::testing::PrintToString(sink->messages);
+        EXPECT_FALSE(sink->HasMessage("missing.qevx")) << ::testing::PrintToString(sink->messages);
+        EXPECT_FALSE(sink->HasMessage(patch.Patches())) << ::testing::PrintToString(sink->messages);
+    }
     std::lock_guard lock(first.mutex);
-    EXPECT_FALSE(first.HasMessage("missing again.qevx"));
+    EXPECT_FALSE(first.HasMessage("pins \\xF0"));
 }
 
 TEST(RemoteEndToEnd, KernelServicesCasesAndDispatchErrors)

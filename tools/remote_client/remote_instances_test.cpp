@@ -5,7 +5,12 @@
 // subpatch is no instance; what a client is doing, not what it holds, counts
 // toward the cap of connections, and wrong keys are logged and slowed.
 // These cases run in the ThreadSanitizer phase too.
+#include <sys/resource.h>
 #include <sys/types.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <atomic>
 #include <chrono>
@@ -211,6 +216,52 @@ TEST(RemoteInstances, StartedInstancesOfClientsThatWentCloseAfterTheGraceUnlessK
     keptChannel.StopPatch();
     services.DisconnectPatch(keptChannel.GetToken());
     EXPECT_TRUE(WaitForOpen(services, own, 10s));
+    observer.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+// A console short of descriptors (as under `ulimit -n 400`): 60 clients each
+// open and start an instance of the demo and go. The starts that cannot get
+// their descriptors fail with why, the console serves on and its own run goes
+// on; the instances that started run.
+TEST(RemoteInstances, StartsBeyondTheDescriptorsOfTheProcessFailWithWhyAndTheServerServesOn)
+{
+    const TestFolder folder;
+    const std::string properties = KernelPropertiesFile(
+        folder, {{"rcf_server_orphan_grace", "600"}, {"rcf_server_max_instances", "100"}});
+    ASSERT_FALSE(properties.empty());
+    ServerConsole console({"--load-properties", properties, "--console-log"});
+    auto observer = console.Connect();
+    ASSERT_NE(RunningDemo(*observer), 0u);
+    constexpr rlimit kLimit{400, 400};
+    ASSERT_EQ(::prlimit(console.Pid(), RLIMIT_NOFILE, &kLimit, nullptr), 0) << std::strerror(errno);
+
+    constexpr int kStarts = 60;
+    int started = 0;
+    std::vector<std::string> refusals;
+    for (int i = 0; i < kStarts && console.Running(); ++i) {
+        try {
+            ClientConnection client("127.0.0.1", console.port, {}, 20000);
+            KernelServicesClient services(client);
+            PatchControlChannelClient channel(client, services.ConnectPatch("demo.qevx", 0));
+            if (channel.StartPatch())
+                ++started;
+        } catch (const std::exception& e) {
+            refusals.push_back(e.what());
+        }
+    }
+    std::printf("%d of %d starts under a limit of 400 descriptors ran, %zu were refused\n", started, kStarts,
+                refusals.size());
+    ASSERT_TRUE(console.Running()) << console.Out() << console.Err();
+    EXPECT_GT(started, 0);
+    EXPECT_FALSE(refusals.empty()) << "the limit was never reached";
+    for (const std::string& refusal : refusals)
+        EXPECT_THAT(refusal, ::testing::AnyOf(HasSubstr("open files"), HasSubstr("descriptor")))
+            << ::testing::PrintToString(refusals);
+    // Served on: the console's own run reads as it did.
+    KernelServicesClient services(*observer);
+    EXPECT_NE(OpenDemo(services), 0u);
+    EXPECT_NE(RunningDemo(*observer), 0u);
     observer.reset();
     EXPECT_EQ(console.End(), 0) << console.Err();
 }

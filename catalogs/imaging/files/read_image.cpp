@@ -11,6 +11,7 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeLayouts.h"
+#include "sdk/block_files.h"
 #include "sdk/shared_parameters.h"
 
 namespace Qev {
@@ -350,6 +351,12 @@ void CReadImage::OnDone()
 
 void CReadImage::ReadPath(const std::string& path)
 {
+    // Whatever fed the input, a name the server's rule refuses is not read.
+    if (!MayOpenName(*this, "path", OPENED_FILE, path)) {
+        ClearOutput();
+        DropCache();
+        return;
+    }
     const FileStatus status = GetFileStatus(path);
     if (!status.regular) {
         ClearOutput();
@@ -468,7 +475,7 @@ void CReadImage::StartCue()
             m_cueJob.reset();
         }
         m_cuePath.clear();
-        if (!status.regular)
+        if (!status.regular || !MayOpenName(*this, "cue_image_path", OPENED_FILE, path))
             return;
         m_cuePath = path;
         m_cueTime = status.writeTime;

@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
+#include <vector>
 
 // Last: the X headers define macros (None, Bool) the others use as names.
 #include <X11/Xlib.h>
@@ -284,6 +286,119 @@ TEST(RuntimeStartup, TheProgramShowsWhyItsConnectFailedInABox)
     EXPECT_FALSE(panel.HasEnded());
     panel.Signal(SIGTERM);
     panel.Wait();
+}
+
+// Asks the window to close, as a window manager does for its close button.
+void askToClose(const char* displayName, unsigned long window)
+{
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+// The program's text log, its rows (the header line left out).
+std::vector<std::string> logRows(const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines(file.loadFileAsString());
+    lines.removeEmptyStrings();
+    std::vector<std::string> rows;
+    for (int i = 1; i < lines.size(); ++i)
+        rows.push_back(lines[i].toStdString());
+    return rows;
+}
+
+// The program logs the demo's outputs to its text file while the patch runs:
+// the rows hold the first pass (the scale's 10 of 2.5 x 4) and, however the
+// program ends (its window closed, a stop signal), the last change before it
+// ends (28 of 7 x 4, set by another client), written as the program goes.
+TEST(RuntimeOnScreen, TheProgramsTextLogHoldsTheFirstPassAndTheLastRowAfterACloseOrAStopSignal)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "stop signal");
+        ConsoleKernel kernel;
+        ASSERT_TRUE(kernel.WaitListening("127.0.0.1")) << kernel.Log();
+        testing::TemporaryFolder folder;
+        const juce::File log = folder.folder().getChildFile("demo log.txt");
+        const auto project = writeDemoProject(
+            folder.folder(), {{"port=\"7834\"", "port=\"" + juce::String(kernel.port) + "\""},
+                              {"file_logging_enabled=\"0\" log_filename=\"demo_log.txt\"",
+                               "file_logging_enabled=\"1\" log_filename=\"" + log.getFullPathName() + "\""}});
+        qev_window_test::XScreen screen(display);
+        ASSERT_TRUE(screen.IsOpen());
+        tqc::testing::TestProcess panel({QEV_MOBILE_RUNTIME, project.getFullPathName().toStdString()},
+                                        (folder / "out").getFullPathName().toStdString(),
+                                        (folder / "err").getFullPathName().toStdString());
+        ASSERT_TRUE(panel.Started());
+        const auto waitFor = [&](const std::function<bool()>& done) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (std::chrono::steady_clock::now() < limit && !panel.HasEnded() && !done())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return done();
+        };
+        // Running (its window shown, the patch it started giving 2.5 x 4).
+        remote::ClientConnection other("127.0.0.1", kernel.port, {}, 20000);
+        remote::KernelServicesClient services(other);
+        std::optional<remote::PatchControlChannelClient> channel;
+        const auto scaleIs = [&](double value) {
+            try {
+                return boost::get<double>(channel->GetBlockOutputValue("scale", "output")) == value;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        ASSERT_TRUE(waitFor([&] {
+            if (screen.Windows().size() != 1 || !log.existsAsFile())
+                return false;
+            const std::set<std::uint64_t> open = services.GetOpenPatches();
+            if (open.size() != 1)
+                return false;
+            if (!channel)
+                channel.emplace(other, services.ConnectPatch("", *open.begin()));
+            return !channel->IsStopped() && scaleIs(10.0);
+        })) << panel.Err();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the panel hears its first pass
+        // Another client sets the generator: 7 x 4 is the last value.
+        channel->set_block_parameter_value("generator", "value", 7.0);
+        ASSERT_TRUE(waitFor([&] { return scaleIs(28.0); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the panel hears it
+        EXPECT_TRUE(screen.Keep(closed ? "runtime_logging_before_close.png" : "runtime_logging_before_sigterm.png"));
+        if (closed)
+            askToClose(display, screen.Windows().front().id);
+        else
+            panel.Signal(SIGTERM);
+        const auto endedAt = std::chrono::steady_clock::now();
+        while (!panel.HasEnded() && std::chrono::steady_clock::now() - endedAt < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(panel.HasEnded());
+        EXPECT_EQ(panel.Wait(), 0) << panel.Err();
+        const auto rows = logRows(log);
+        ASSERT_GE(rows.size(), 2u) << log.loadFileAsString();
+        // The columns after the time: the demo's outputs, the scale's among them.
+        const auto fields = [](const std::string& row) {
+            juce::StringArray parts;
+            parts.addTokens(juce::String(row), ";", "");
+            parts.trim();
+            return parts;
+        };
+        EXPECT_TRUE(fields(rows.front()).contains("10")) << rows.front() << "\n" << log.loadFileAsString();
+        EXPECT_TRUE(fields(rows.back()).contains("28")) << rows.back() << "\n" << log.loadFileAsString();
+        std::printf("%s: %zu rows, the first \"%s\", the last \"%s\"\n", closed ? "closed" : "stop signal",
+                    rows.size(), rows.front().c_str(), rows.back().c_str());
+    }
 }
 
 TEST(RuntimeStartup, SheetsOnTheLoopbackAddressGetTheLocalhostManager)

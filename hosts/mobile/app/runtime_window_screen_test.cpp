@@ -19,10 +19,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -967,6 +970,82 @@ TEST(RuntimeKernelState, APanelFollowsAStopAndStartFromAnotherAndTheKernelsEnd)
     EXPECT_TRUE(secondReporter.warnings.empty()) << secondReporter.warnings[0].message;
     second.close();
     first.panel->close();
+}
+
+// A kernel that stops answering for 20 s (SIGSTOP) and goes on (SIGCONT):
+// the panel's window is never held up meanwhile, shows the lost connection,
+// and runs the patch again by itself once the kernel answers, without Connect.
+TEST(RuntimeKernelState, APanelNeverWaitsOnAStoppedKernelAndComesBackByItself)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    Demo demo;
+    ASSERT_TRUE(demo.kernel.WaitListening("127.0.0.1")) << demo.kernel.Log();
+    ASSERT_TRUE(demo.panel->open(demo.file));
+    auto& window = demo.window();
+    ASSERT_TRUE(deliverMessagesUntil([&] { return window.getName() == demo.running(); }, 10000)) << window.getName();
+    auto* product = widgetOf<juce::TextEditor>(*window.handlerOf(*demo.panel->getProject()->sheets[0]),
+                                               ItemType::kTextOutput);
+    auto* slider = widgetOf<juce::Slider>(*window.handlerOf(*demo.panel->getProject()->sheets[0]),
+                                          ItemType::kSliderControl);
+    ASSERT_NE(product, nullptr);
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(3.0, juce::sendNotificationSync);
+    ASSERT_TRUE(deliverMessagesUntil([&] { return product->getText() == "12"; }, 20000))
+        << product->getText() << "\n"
+        << window.getLocalMessages().joinIntoString("\n");
+
+    // The message loop's longest stall over the stop, found by a timer of
+    // 20 ms whose calls are timed; the user moves the slider meanwhile.
+    struct Beat : juce::Timer {
+        void timerCallback() override
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (last)
+                longest = std::max(longest, now - *last);
+            last = now;
+        }
+        std::optional<std::chrono::steady_clock::time_point> last;
+        std::chrono::steady_clock::duration longest{};
+    } beat;
+    beat.startTimer(20);
+    demo.kernel.Signal(SIGSTOP);
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    bool lostShown = false;
+    int moves = 0;
+    while (std::chrono::steady_clock::now() - stoppedAt < std::chrono::seconds(20)) {
+        slider->setValue(1.0 + (moves++ % 4), juce::sendNotificationSync);
+        deliverMessagesUntil([] { return false; }, 250);
+        if (!lostShown && window.getName().contains("<CONNECTION LOST>")) {
+            lostShown = true;
+            keepScreen(display, "runtime_kernel_stopped.png");
+        }
+    }
+    const auto stalled = std::chrono::duration_cast<std::chrono::milliseconds>(beat.longest);
+    std::printf("over 20 s of a stopped kernel (%d slider moves) the window's loop stalled at most %lld ms\n", moves,
+                static_cast<long long>(stalled.count()));
+    EXPECT_LT(stalled, std::chrono::milliseconds(QevKernelManager::kAnswerWaitMs + 400));
+    EXPECT_TRUE(lostShown) << window.getName();
+    EXPECT_TRUE(demo.manager().isReconnecting(kDemo));
+
+    // Going on, the kernel answers: the panel connects and runs again by itself.
+    demo.kernel.Signal(SIGCONT);
+    const auto continuedAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == demo.running(); }, 20000)) << window.getName();
+    std::printf("the panel ran the patch again %lld ms after the kernel went on\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - continuedAt)
+                                           .count()));
+    EXPECT_FALSE(demo.manager().isReconnecting(kDemo));
+    slider->setValue(2.0, juce::sendNotificationSync);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return product->getText() == "8"; }, 20000)) << product->getText();
+    EXPECT_TRUE(window.getLocalMessages().joinIntoString("\n").contains("answers again: connecting " + juce::String(kDemo)))
+        << window.getLocalMessages().joinIntoString("\n");
+    beat.stopTimer();
+    deliverMessagesUntil([] { return false; }, 300);
+    keepScreen(display, "runtime_kernel_back.png");
+    demo.panel->close();
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "hosts/mobile/remote/kernel_manager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace Qev::mobile {
 
@@ -112,11 +117,115 @@ void notifyRegistrations(const std::vector<std::pair<ItemLink, Listener*>>& regi
     }
 }
 
+// Keeps a message that no listener heard, the last kMostUnheard of them.
+constexpr std::size_t kMostUnheard = 200;
+void keepUnheard(std::vector<juce::String>& unheard, const juce::String& message)
+{
+    if (unheard.size() >= kMostUnheard)
+        unheard.erase(unheard.begin());
+    unheard.push_back(message);
+}
+
 }  // namespace
 
 struct QevKernelManager::Channel {
     std::unique_ptr<remote::ClientConnection> connection;
     std::unique_ptr<PatchControlChannelClient> client;
+    bool alwaysCreateNewPatch = false;
+    int timeoutSeconds = 0;
+    // The instance it is connected to, once known (0 before).
+    std::atomic<std::uint64_t> instance{0};
+};
+
+// The manager's call thread: runs the calls posted to it in order, and hands
+// what they found to the manager while it is there. It holds itself while it
+// runs, so that a manager that goes does not wait for a call the kernel does
+// not answer: the call ends at its time-out, its result unheard.
+struct QevKernelManager::CallThread {
+    using Clock = std::chrono::steady_clock;
+
+    static std::shared_ptr<CallThread> make()
+    {
+        auto made = std::make_shared<CallThread>();
+        made->thread = std::thread([self = made] { self->run(); });
+        return made;
+    }
+    void post(std::function<void()> call)
+    {
+        {
+            std::lock_guard lock(mutex);
+            calls.push_back(std::move(call));
+        }
+        wake.notify_one();
+    }
+    // Calls `give` with the manager, unless it went.
+    void deliver(const std::function<void(QevKernelManager&)>& give)
+    {
+        std::lock_guard lock(ownerMutex);
+        if (owner != nullptr)
+            give(*owner);
+    }
+    // How long the call under way has run (zero when none runs).
+    Clock::duration busyFor() const
+    {
+        const std::int64_t since = busySince.load();
+        return since == 0 ? Clock::duration::zero() : Clock::now().time_since_epoch() - Clock::duration(since);
+    }
+    // The calls not begun yet are dropped.
+    void end(QevKernelManager& manager)
+    {
+        {
+            std::lock_guard lock(ownerMutex);
+            if (owner == &manager)
+                owner = nullptr;
+        }
+        bool busy = false;
+        {
+            std::lock_guard lock(mutex);
+            ending = true;
+            calls.clear();
+            busy = busySince.load() != 0;
+        }
+        wake.notify_one();
+        // A thread in a call the kernel does not answer ends by itself.
+        if (!thread.joinable())
+            return;
+        if (busy)
+            thread.detach();
+        else
+            thread.join();
+    }
+
+    void run()
+    {
+        for (;;) {
+            std::function<void()> call;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return ending || !calls.empty(); });
+                if (ending)
+                    return;
+                call = std::move(calls.front());
+                calls.pop_front();
+                busySince.store(Clock::now().time_since_epoch().count());
+            }
+            try {
+                call();
+            } catch (...) {
+                // Each call hands its own failure on.
+            }
+            busySince.store(0);
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> calls;
+    bool ending = false;
+    std::atomic<std::int64_t> busySince{0};  // the clock's ticks when the call under way began
+    std::mutex ownerMutex;
+    QevKernelManager* owner = nullptr;
+    std::thread thread;
 };
 
 struct QevKernelManager::Subscription {
@@ -125,13 +234,16 @@ struct QevKernelManager::Subscription {
 };
 
 QevKernelManager::QevKernelManager(const ConnectionParams& connection, AccessKeys& keys, Reporter& reporter)
-    : host_(connection.host), port_(connection.port), keys_(keys), reporter_(reporter)
+    : host_(connection.host), port_(connection.port), keys_(keys), reporter_(reporter),
+      callThread_(CallThread::make())
 {
+    callThread_->owner = this;
 }
 
 QevKernelManager::~QevKernelManager()
 {
     stopTimer();
+    callThread_->end(*this);
     // The subscriptions' reader threads call the servants and post: they end first.
     subscriptions_.clear();
     cancelPendingUpdate();
@@ -176,6 +288,14 @@ QevKernelManager::Channel* QevKernelManager::channelOf(const juce::String& patch
 
 bool QevKernelManager::connectPatch(const juce::String& patchName, bool alwaysCreateNewPatch, int timeoutSeconds)
 {
+    // A connect of the user's own replaces one being made again by itself.
+    reconnects_.erase(patchName);
+    return connectTo(patchName, 0, alwaysCreateNewPatch, timeoutSeconds);
+}
+
+bool QevKernelManager::connectTo(const juce::String& patchName, std::uint64_t knownInstance, bool alwaysCreateNewPatch,
+                                 int timeoutSeconds)
+{
     states_.try_emplace(patchName, kNotConnected);
     notifiedStates_.try_emplace(patchName, kNotConnected);
     if (states_[patchName] == kNotConnected)
@@ -193,7 +313,12 @@ bool QevKernelManager::connectPatch(const juce::String& patchName, bool alwaysCr
             services_->SetMaxMessageSize(size);
         }
         std::uint64_t instance = 0;
-        if (!alwaysCreateNewPatch) {
+        if (knownInstance != 0) {
+            const std::set<std::uint64_t> open = services.GetOpenPatches();
+            if (open.count(knownInstance) != 0)
+                instance = knownInstance;
+        }
+        if (instance == 0 && !alwaysCreateNewPatch) {
             const std::string wanted = patchStem(patchName);
             for (std::uint64_t id : services.GetOpenPatches()) {
                 if (patchStem(juce::String::fromUTF8(services.GetPatchName(id).c_str())) == wanted) {
@@ -205,7 +330,10 @@ bool QevKernelManager::connectPatch(const juce::String& patchName, bool alwaysCr
             }
         }
         token = services.ConnectPatch(patchName.toStdString(), instance);
-        auto channel = std::make_unique<Channel>();
+        auto channel = std::make_shared<Channel>();
+        channel->alwaysCreateNewPatch = alwaysCreateNewPatch;
+        channel->timeoutSeconds = timeoutSeconds;
+        channel->instance = instance;
         channel->connection = openConnection(timeoutMs);
         channel->client = std::make_unique<PatchControlChannelClient>(*channel->connection, *token);
         const bool stopped = channel->client->IsStopped();
@@ -218,6 +346,7 @@ bool QevKernelManager::connectPatch(const juce::String& patchName, bool alwaysCr
         postLocalMessage(juce::String("Connection succeeded. ") +
                          (stopped ? "Patch is not running" : "Patch is already running"));
         states_[patchName] = stopped ? kConnectedStopped : kRunning;
+        ++stateEpochs_[patchName];
         connectFailures_.erase(patchName);
         lostConnections_.erase(patchName);
         updateWatch();
@@ -239,6 +368,8 @@ bool QevKernelManager::connectPatch(const juce::String& patchName, bool alwaysCr
 
 void QevKernelManager::disconnectPatch(const juce::String& patchName)
 {
+    if (reconnects_.erase(patchName) != 0)
+        updateWatch();
     const int state = getPatchState(patchName);
     auto it = channels_.find(patchName);
     if ((state != kConnectedStopped && state != kRunning) || it == channels_.end())
@@ -269,7 +400,7 @@ void QevKernelManager::setStateWatchInterval(int milliseconds)
 
 void QevKernelManager::updateWatch()
 {
-    if (channels_.empty() || watchIntervalMs_ == 0)
+    if ((channels_.empty() && reconnects_.empty()) || watchIntervalMs_ == 0)
         stopTimer();
     else if (!isTimerRunning())
         startTimer(watchIntervalMs_);
@@ -279,7 +410,7 @@ void QevKernelManager::timerCallback()
 {
     if (getTimerInterval() != watchIntervalMs_)
         startTimer(watchIntervalMs_);
-    watchStates();
+    watchOnCallThread();
 }
 
 void QevKernelManager::watchStates()
@@ -299,23 +430,157 @@ void QevKernelManager::watchStates()
             loseConnection(name, reasonOf(e));
             continue;
         }
-        if (now == state)
-            continue;
-        postLocalMessage("The patch " + name + (now == kRunning ? " was started" : " was stopped")
-                         + " on the kernel (not from this panel)");
-        try {
-            setPatchState(name, now);
-        } catch (const std::exception& e) {
-            postLocalMessage("QevKernelManager::setPatchState() exception: " + textOf(e));
-        }
+        followState(name, now);
     }
+}
+
+void QevKernelManager::followState(const juce::String& name, int now)
+{
+    const int state = getPatchState(name);
+    if (now == state)
+        return;
+    postLocalMessage("The patch " + name + (now == kRunning ? " was started" : " was stopped")
+                     + " on the kernel (not from this panel)");
+    try {
+        setPatchState(name, now);
+    } catch (const std::exception& e) {
+        postLocalMessage("QevKernelManager::setPatchState() exception: " + textOf(e));
+    }
+}
+
+void QevKernelManager::watchOnCallThread()
+{
+    const std::shared_ptr<CallThread> calls = callThread_;
+    // A probe the kernel has not answered for long: the connection is lost
+    // (its answer, should it come, finds the channel gone).
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<juce::String> unanswered;
+    for (const auto& [name, since] : probing_)
+        if (now - since > std::chrono::milliseconds(kUnansweredLostMs) && channels_.count(name) != 0)
+            unanswered.push_back(name);
+    for (const juce::String& name : unanswered) {
+        probing_.erase(name);
+        loseConnection(name, "no answer from the kernel within " + juce::String(kUnansweredLostMs / 1000) +
+                                 " s (it may be stopped or hung); the panel connects again once it answers");
+    }
+    for (const auto& [name, channel] : channels_) {
+        if (getPatchState(name) == kNotConnected || probing_.count(name) != 0)
+            continue;
+        probing_[name] = now;
+        calls->post([calls, name = name, channel = channel, epoch = stateEpochs_[name]] {
+            Probe probe{name, channel, std::nullopt, std::nullopt, {}, epoch};
+            try {
+                probe.state = channel->client->IsStopped() ? kConnectedStopped : kRunning;
+                probe.timeMicroseconds = channel->client->GetPatchTime().total_microseconds();
+            } catch (const std::exception& e) {
+                probe.failure = reasonOf(e);
+            }
+            // Known once, for connecting the same instance again.
+            if (probe.failure.isEmpty() && channel->instance == 0) {
+                try {
+                    channel->instance = channel->client->GetInstanceID();
+                } catch (const std::exception&) {
+                }
+            }
+            calls->deliver([&probe](QevKernelManager& manager) {
+                std::lock_guard lock(manager.lock_);
+                manager.pendingProbes_.push_back(std::move(probe));
+                manager.triggerAsyncUpdate();
+            });
+        });
+    }
+    for (auto& [name, lost] : reconnects_) {
+        if (lost.trying)
+            continue;
+        lost.trying = true;
+        const std::string host = host_.toStdString();
+        const auto port = static_cast<std::uint16_t>(port_);
+        const std::string key = keys_.keyFor(connectionKey()).toStdString();
+        calls->post([calls, name = name, host, port, key] {
+            bool answers = false;
+            try {
+                remote::ClientConnection connection(host, port, key, kReconnectTimeoutMs);
+                remote::KernelServicesClient(connection).GetMaxMessageSize();
+                answers = true;
+            } catch (const std::exception&) {
+            }
+            calls->deliver([&](QevKernelManager& manager) {
+                std::lock_guard lock(manager.lock_);
+                manager.pendingAnswers_.emplace_back(name, answers);
+                manager.triggerAsyncUpdate();
+            });
+        });
+    }
+}
+
+void QevKernelManager::applyProbe(const Probe& probe)
+{
+    const auto it = channels_.find(probe.patchName);
+    // The probe of a channel that is gone (lost, disconnected, replaced) ends
+    // nothing of the one there now.
+    if (it == channels_.end() || it->second != probe.channel) {
+        if (it == channels_.end())
+            probing_.erase(probe.patchName);
+        return;
+    }
+    probing_.erase(probe.patchName);
+    if (getPatchState(probe.patchName) == kNotConnected)
+        return;
+    if (probe.timeMicroseconds)
+        timeTexts_[probe.patchName] = formatPatchTime(*probe.timeMicroseconds);
+    if (probe.failure.isNotEmpty()) {
+        loseConnection(probe.patchName, probe.failure);
+        return;
+    }
+    // A start or stop made here since the probe was asked: its state is old.
+    if (probe.state && probe.epoch == stateEpochs_[probe.patchName])
+        followState(probe.patchName, *probe.state);
+}
+
+bool QevKernelManager::kernelSilent() const
+{
+    return callThread_->busyFor() > std::chrono::milliseconds(kAnswerWaitMs);
+}
+
+template <class R>
+R QevKernelManager::answered(const char* what, std::function<R()> call)
+{
+    if (kernelSilent())
+        throw remote::ConnectionError("The kernel at " + connectionKey().toStdString() +
+                                      " has not answered a call for more than " + std::to_string(kAnswerWaitMs) +
+                                      " ms: " + what + " is not sent");
+    auto task = std::make_shared<std::packaged_task<R()>>(std::move(call));
+    std::future<R> answer = task->get_future();
+    // A call given up on before it began is not made later.
+    auto givenUp = std::make_shared<std::atomic<bool>>(false);
+    callThread_->post([task, givenUp] {
+        if (!*givenUp)
+            (*task)();
+    });
+    if (answer.wait_for(std::chrono::milliseconds(kAnswerWaitMs)) != std::future_status::ready) {
+        *givenUp = true;
+        throw remote::ConnectionError("No answer from the kernel at " + connectionKey().toStdString() + " to " + what +
+                                      " within " + std::to_string(kAnswerWaitMs) + " ms; the panel does not wait longer");
+    }
+    return answer.get();
 }
 
 void QevKernelManager::loseConnection(const juce::String& patchName, const juce::String& reason)
 {
     postLocalMessage("The connection to " + connectionKey() + " was lost: " + reason);
     lostConnections_[patchName] = reason;
-    channels_.erase(patchName);
+    if (const auto it = channels_.find(patchName); it != channels_.end()) {
+        // Made again by itself once the kernel answers.
+        Lost& lost = reconnects_[patchName];
+        lost.instance = it->second->instance;
+        lost.alwaysCreateNewPatch = it->second->alwaysCreateNewPatch;
+        lost.timeoutSeconds = it->second->timeoutSeconds;
+        channels_.erase(it);
+    }
+    timeTexts_.erase(patchName);
+    // The subscription's connection goes without a word to the kernel, which
+    // may not answer.
+    unsubscribe(patchName, false);
     updateWatch();
     try {
         setPatchState(patchName, kNotConnected);
@@ -345,6 +610,7 @@ void QevKernelManager::startPatch(const juce::String& patchName)
             subscribedHere = false;
         }
     }
+    ++stateEpochs_[patchName];
     try {
         channel->client->StartPatch();
         const bool stopped = channel->client->IsStopped();
@@ -365,6 +631,7 @@ void QevKernelManager::stopPatch(const juce::String& patchName)
     if (getPatchState(patchName) != kRunning)
         return;
     postLocalMessage("Stopping patch");
+    ++stateEpochs_[patchName];
     try {
         if (Channel* channel = channelOf(patchName))
             channel->client->StopPatch();
@@ -384,6 +651,7 @@ int QevKernelManager::getPatchState(const juce::String& patchName) const
 
 void QevKernelManager::setPatchState(const juce::String& patchName, int state)
 {
+    ++stateEpochs_[patchName];
     int& notified = notifiedStates_.try_emplace(patchName, kNotConnected).first->second;
     int& current = states_.try_emplace(patchName, kNotConnected).first->second;
     if (notified == state)
@@ -433,6 +701,14 @@ juce::String QevKernelManager::getTimeString(const juce::String& patchName)
     Channel* channel = channelOf(patchName);
     if (channel == nullptr)
         return kCommError;
+    // While the watch runs, its probes read the time on the call thread: the
+    // window shows the last one and asks for the next.
+    if (watchIntervalMs_ > 0) {
+        if (probing_.count(patchName) == 0)
+            watchOnCallThread();
+        const auto known = timeTexts_.find(patchName);
+        return known != timeTexts_.end() ? known->second : formatPatchTime(0);
+    }
     try {
         return formatPatchTime(channel->client->GetPatchTime().total_microseconds());
     } catch (const std::exception& e) {
@@ -474,7 +750,7 @@ void QevKernelManager::beginLogging()
     logging_ = true;
 }
 
-void QevKernelManager::unsubscribe(const juce::String& patchName)
+void QevKernelManager::unsubscribe(const juce::String& patchName, bool tellKernel)
 {
     auto it = subscriptions_.find(patchName);
     if (it == subscriptions_.end())
@@ -482,7 +758,8 @@ void QevKernelManager::unsubscribe(const juce::String& patchName)
     std::unique_ptr<Subscription> subscription = std::move(it->second);
     subscriptions_.erase(it);
     try {
-        subscription->connection->Unsubscribe(subscription->publisher);
+        if (tellKernel)
+            subscription->connection->Unsubscribe(subscription->publisher);
     } catch (const std::exception&) {
         // Closing the connection ends the subscription all the same.
     }
@@ -522,17 +799,20 @@ std::uint32_t QevKernelManager::kernelServicesTimeout() const
 
 parameter_value QevKernelManager::getParameterValue(const juce::String& patchName, const ItemLink& binding)
 {
-    Channel* channel = channelOf(patchName);
-    if (channel == nullptr)
+    const auto found = channels_.find(patchName);
+    if (found == channels_.end())
         return {};
     try {
-        switch (binding.type) {
-        case LinkType::BlockParameter:
-            return channel->client->get_block_parameter_value(binding.label.toStdString(), binding.id.toStdString());
-        case LinkType::SubpatchParameter:
-            return channel->client->get_subpatch_parameter_pin_value(binding.id.toStdString());
-        default: return {};
-        }
+        return answered<parameter_value>("a read of a parameter", [channel = found->second, binding]() -> parameter_value {
+            switch (binding.type) {
+            case LinkType::BlockParameter:
+                return channel->client->get_block_parameter_value(binding.label.toStdString(),
+                                                                  binding.id.toStdString());
+            case LinkType::SubpatchParameter:
+                return channel->client->get_subpatch_parameter_pin_value(binding.id.toStdString());
+            default: return {};
+            }
+        });
     } catch (const std::exception& e) {
         postLocalMessage("QevKernelManager::getParameterValue() exception: " + textOf(e));
         return {};
@@ -542,14 +822,17 @@ parameter_value QevKernelManager::getParameterValue(const juce::String& patchNam
 void QevKernelManager::setParameterValue(const juce::String& patchName, const ItemLink& binding,
                                          const parameter_value& value)
 {
-    Channel* channel = channelOf(patchName);
-    if (channel == nullptr)
+    const auto found = channels_.find(patchName);
+    if (found == channels_.end())
         return;
     try {
-        if (binding.type == LinkType::BlockParameter)
-            channel->client->set_block_parameter_value(binding.label.toStdString(), binding.id.toStdString(), value);
-        else if (binding.type == LinkType::SubpatchParameter)
-            channel->client->set_subpatch_parameter_pin_value(binding.id.toStdString(), value);
+        answered<void>("a set of a parameter", [channel = found->second, binding, value] {
+            if (binding.type == LinkType::BlockParameter)
+                channel->client->set_block_parameter_value(binding.label.toStdString(), binding.id.toStdString(),
+                                                           value);
+            else if (binding.type == LinkType::SubpatchParameter)
+                channel->client->set_subpatch_parameter_pin_value(binding.id.toStdString(), value);
+        });
     } catch (const std::exception& e) {
         postLocalMessage("QevKernelManager::setParameterValue() exception: " + textOf(e));
     }
@@ -557,16 +840,19 @@ void QevKernelManager::setParameterValue(const juce::String& patchName, const It
 
 output_value QevKernelManager::getOutputValue(const juce::String& patchName, const ItemLink& binding)
 {
-    Channel* channel = channelOf(patchName);
-    if (channel == nullptr)
+    const auto found = channels_.find(patchName);
+    if (found == channels_.end())
         return {};
     try {
-        switch (binding.type) {
-        case LinkType::BlockOutput:
-            return channel->client->GetBlockOutputValue(binding.label.toStdString(), binding.id.toStdString());
-        case LinkType::SubpatchOutput: return channel->client->GetSubpatchOutputPinValue(binding.id.toStdString());
-        default: return {};
-        }
+        return answered<output_value>("a read of an output", [channel = found->second, binding]() -> output_value {
+            switch (binding.type) {
+            case LinkType::BlockOutput:
+                return channel->client->GetBlockOutputValue(binding.label.toStdString(), binding.id.toStdString());
+            case LinkType::SubpatchOutput:
+                return channel->client->GetSubpatchOutputPinValue(binding.id.toStdString());
+            default: return {};
+            }
+        });
     } catch (const std::exception& e) {
         // An output that has no value yet is no fault to tell.
         if (std::string(e.what()).find(remote::OUTPUT_HAS_NO_VALUE_YET) == std::string::npos)
@@ -662,6 +948,14 @@ void QevKernelManager::removeKernelStateChangeListener(const juce::String&, QevK
 void QevKernelManager::addKernelMessageListener(QevKernelMessageListener* listener)
 {
     addOnce(kernelMessageListeners_, listener);
+    // What came before any listener was there reaches the first one.
+    if (!unheardKernelMessages_.empty()) {
+        std::lock_guard lock(lock_);
+        pendingKernelMessages_.insert(pendingKernelMessages_.begin(), unheardKernelMessages_.begin(),
+                                      unheardKernelMessages_.end());
+        unheardKernelMessages_.clear();
+        triggerAsyncUpdate();
+    }
 }
 void QevKernelManager::removeKernelMessageListener(QevKernelMessageListener* listener)
 {
@@ -670,6 +964,13 @@ void QevKernelManager::removeKernelMessageListener(QevKernelMessageListener* lis
 void QevKernelManager::addLocalMessageListener(QevLocalMessageListener* listener)
 {
     addOnce(localMessageListeners_, listener);
+    if (!unheardLocalMessages_.empty()) {
+        std::lock_guard lock(lock_);
+        pendingLocalMessages_.insert(pendingLocalMessages_.begin(), unheardLocalMessages_.begin(),
+                                     unheardLocalMessages_.end());
+        unheardLocalMessages_.clear();
+        triggerAsyncUpdate();
+    }
 }
 void QevKernelManager::removeLocalMessageListener(QevLocalMessageListener* listener)
 {
@@ -719,8 +1020,12 @@ void QevKernelManager::handleAsyncUpdate()
     std::map<ItemLink, parameter_value> parameters;
     std::map<ItemLink, std::pair<output_value, datatype_info>> outputs;
     std::vector<juce::String> kernelMessages, localMessages;
+    std::vector<Probe> probes;
+    std::vector<std::pair<juce::String, bool>> answers;
     {
         std::lock_guard lock(lock_);
+        probes.swap(pendingProbes_);
+        answers.swap(pendingAnswers_);
         states.swap(pendingStates_);
         parameters.swap(pendingParameters_);
         outputs.swap(pendingOutputs_);
@@ -755,13 +1060,41 @@ void QevKernelManager::handleAsyncUpdate()
     }
     for (const juce::String& message : kernelMessages) {
         const auto listeners = kernelMessageListeners_;
+        if (listeners.empty())
+            keepUnheard(unheardKernelMessages_, message);
         for (QevKernelMessageListener* listener : listeners)
             listener->kernelMessageReceived(message);
     }
     for (const juce::String& message : localMessages) {
         const auto listeners = localMessageListeners_;
+        if (listeners.empty())
+            keepUnheard(unheardLocalMessages_, message);
         for (QevLocalMessageListener* listener : listeners)
             listener->localMessageReceived(message);
+    }
+    for (const Probe& probe : probes)
+        applyProbe(probe);
+    for (const auto& [name, answer] : answers)
+        reconnectIfAnswered(name, answer);
+}
+
+void QevKernelManager::reconnectIfAnswered(const juce::String& patchName, bool answers)
+{
+    const auto it = reconnects_.find(patchName);
+    if (it == reconnects_.end())
+        return;
+    it->second.trying = false;
+    if (!answers || channels_.count(patchName) != 0)
+        return;
+    const Lost lost = it->second;
+    postLocalMessage("The kernel at " + connectionKey() + " answers again: connecting " + patchName);
+    if (!connectTo(patchName, lost.instance, lost.alwaysCreateNewPatch, lost.timeoutSeconds))
+        return;
+    reconnects_.erase(patchName);
+    try {
+        setPatchState(patchName, getPatchState(patchName));
+    } catch (const std::exception& e) {
+        postLocalMessage("QevKernelManager::setPatchState() exception: " + textOf(e));
     }
 }
 

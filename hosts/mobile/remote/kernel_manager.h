@@ -18,10 +18,20 @@
 // again. A connect that fails says why in the local messages and keeps the
 // reason (connectFailure) for the caller to show.
 //
+// The window never waits on the kernel past kAnswerWaitMs: the watch (its
+// state and time reads) runs on the manager's own call thread and posts what
+// it finds; the reads and writes of values run there too, the message thread
+// waiting for their answer at most kAnswerWaitMs (none at all while a call to
+// the kernel has gone unanswered that long: the kernel is taken as silent and
+// the call fails at once, said in the local messages). A connection that was
+// lost is made again by itself: the call thread tries the kernel every watch
+// interval, and once it answers the patch is connected again (to the very
+// instance when the kernel still holds it), as Connect would.
+//
 // Threads: every public operation except the posting ones runs on the message
 // thread; the notification servants run on their connections' reader threads
-// and only post. One lock guards the pending queues, never held while a
-// listener or a remote call runs.
+// and only post, and so does the call thread. One lock guards the pending
+// queues, never held while a listener or a remote call runs.
 #include "hosts/mobile/core/settings/access_keys.h"
 #include "hosts/mobile/core/settings/connection_params.h"
 #include "hosts/mobile/core/items/item_link.h"
@@ -32,6 +42,8 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -97,6 +109,14 @@ class QevKernelManager : private juce::AsyncUpdater, private juce::Timer {
 public:
     static constexpr int kKernelServicesTimeoutMs = 10000;
     static constexpr int kStateWatchIntervalMs = 500;
+    // The longest the message thread waits for the kernel's answer to a
+    // read or write of a value.
+    static constexpr int kAnswerWaitMs = 500;
+    // The time-out of each attempt to reach a kernel whose connection was lost.
+    static constexpr int kReconnectTimeoutMs = 2000;
+    // A watch's question unanswered this long takes the patch's connection
+    // for lost (a stopped or hung kernel), whatever the channel's time-out.
+    static constexpr int kUnansweredLostMs = 5000;
     static constexpr const char* kCommError = "Comm.Error";
 
     QevKernelManager(const ConnectionParams& connection, AccessKeys& keys, Reporter& reporter);
@@ -112,9 +132,12 @@ public:
     // Why the patch's connection was lost, while it is not connected again;
     // empty otherwise.
     juce::String connectionLost(const juce::String& patchName) const;
-    // Asks the kernel at once whether each connected patch runs (what the
-    // watch does every kStateWatchIntervalMs).
+    // Asks the kernel at once whether each connected patch runs, and waits
+    // for the answers (the watch asks every kStateWatchIntervalMs on the call
+    // thread and waits for nothing).
     void watchStates();
+    // Whether a lost connection of the patch is being made again by itself.
+    bool isReconnecting(const juce::String& patchName) const { return reconnects_.count(patchName) != 0; }
     // The watch's interval; 0 stops it (a test of the calls' own failures).
     void setStateWatchInterval(int milliseconds);
     void setDataLogging(QevDataLogging* logging) { dataLogging_ = logging; }
@@ -185,6 +208,40 @@ public:
 private:
     struct Channel;
     struct Subscription;
+    struct CallThread;
+    // What the call thread found out about a patch's channel.
+    struct Probe {
+        juce::String patchName;
+        std::shared_ptr<Channel> channel;  // the one asked; another may have replaced it since
+        std::optional<int> state;
+        std::optional<std::int64_t> timeMicroseconds;
+        juce::String failure;  // the call failed: why
+        std::uint64_t epoch = 0;  // the patch's state epoch when it was asked
+    };
+    // A patch whose connection was lost, to connect again.
+    struct Lost {
+        std::uint64_t instance = 0;
+        bool alwaysCreateNewPatch = false;
+        int timeoutSeconds = 0;
+        bool trying = false;  // an attempt runs on the call thread
+    };
+
+    // The watch's round on the call thread: a probe of each connected patch
+    // not being probed, an attempt to reach the kernel for each lost one.
+    void watchOnCallThread();
+    void applyProbe(const Probe& probe);
+    // Runs the call on the call thread and waits at most kAnswerWaitMs for
+    // it; throws ConnectionError when it has not answered by then (or the
+    // kernel is silent already).
+    template <class R>
+    R answered(const char* what, std::function<R()> call);
+    bool kernelSilent() const;
+    // Tells the listeners of a state the watch found.
+    void followState(const juce::String& patchName, int now);
+    // A lost patch's kernel answered the call thread (or not): connected again.
+    void reconnectIfAnswered(const juce::String& patchName, bool answers);
+    bool connectTo(const juce::String& patchName, std::uint64_t instance, bool alwaysCreateNewPatch,
+                   int timeoutSeconds);
 
     void handleAsyncUpdate() override;
     void timerCallback() override;
@@ -198,7 +255,8 @@ private:
     // the data logging; a subscription made before a start begins it once
     // the patch runs).
     void subscribe(const juce::String& patchName, bool startLogging = true);
-    void unsubscribe(const juce::String& patchName);
+    // `tellKernel`: the kernel is told (not when the connection was lost).
+    void unsubscribe(const juce::String& patchName, bool tellKernel = true);
     void beginLogging();
 
     const juce::String host_;
@@ -209,13 +267,21 @@ private:
 
     std::unique_ptr<remote::ClientConnection> services_;
     std::uint32_t maxMessageSize_ = remote::DEFAULT_MAX_MESSAGE_SIZE;
-    std::map<juce::String, std::unique_ptr<Channel>> channels_;
+    std::map<juce::String, std::shared_ptr<Channel>> channels_;
     std::map<juce::String, int> states_;
     std::map<juce::String, int> notifiedStates_;
     std::map<juce::String, std::unique_ptr<PatchNotificationChannelImpl>> servants_;
     std::map<juce::String, std::unique_ptr<Subscription>> subscriptions_;
     std::map<juce::String, juce::String> connectFailures_;
     std::map<juce::String, juce::String> lostConnections_;
+    std::map<juce::String, Lost> reconnects_;
+    // The patches whose probe runs, since when.
+    std::map<juce::String, std::chrono::steady_clock::time_point> probing_;
+    // Counts the changes of each patch's state made here: a probe asked
+    // before one of them tells of a state that no longer holds.
+    std::map<juce::String, std::uint64_t> stateEpochs_;
+    std::map<juce::String, juce::String> timeTexts_;
+    std::shared_ptr<CallThread> callThread_;
     int watchIntervalMs_ = kStateWatchIntervalMs;
     bool logging_ = false;  // the data logging was started and not stopped since
 
@@ -230,6 +296,11 @@ private:
     std::map<juce::String, int> pendingStates_;
     std::vector<juce::String> pendingKernelMessages_;
     std::vector<juce::String> pendingLocalMessages_;
+    std::vector<Probe> pendingProbes_;
+    std::vector<std::pair<juce::String, bool>> pendingAnswers_;  // a lost patch's kernel answered (or not)
+    // Messages posted before any listener was there, for the first one.
+    std::vector<juce::String> unheardKernelMessages_;
+    std::vector<juce::String> unheardLocalMessages_;
     std::map<ItemLink, parameter_value> pendingParameters_;
     std::map<ItemLink, std::pair<output_value, datatype_info>> pendingOutputs_;
 };

@@ -132,7 +132,7 @@ TEST(KernelManagerWithAConsole, ReuseStartReadSetNotifyStopDisconnectAndFiftyOne
     EXPECT_EQ(panel.manager.subscriptionCount(), 1);
     ASSERT_TRUE(panel.pollOutput(10.0));
     panel.manager.setParameterValue(kDemo, kGeneratorValue, parameter_value(3.0));
-    ASSERT_TRUE(panel.waitForLast(12.0));
+    ASSERT_TRUE(panel.waitForLast(12.0)) << panel.recorder.local.joinIntoString("\n");
     // A burst while the message thread is busy: one call per drain, the last value last.
     // (each value has the time to reach the panel before the next is set).
     const std::uint64_t callsBefore = panel.recorder.calls;

@@ -89,7 +89,7 @@ public:
             return;
         case pc::GetPatchTime::id:
             if (timeDelayMs != 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(timeDelayMs));
+                std::this_thread::sleep_for(std::chrono::milliseconds(timeDelayMs.load()));
             out << time_duration(boost::posix_time::microseconds(patchTime));
             return;
         case pc::StopPatch::id:
@@ -165,7 +165,7 @@ public:
     std::map<std::uint64_t, bool> running;
     std::uint64_t lastToken = 0;
     bool startRunning = false;
-    int timeDelayMs = 0;
+    std::atomic<int> timeDelayMs{0};
     std::int64_t patchTime = 0;
     std::string startFailure, stopFailure, connectFailure;
 
@@ -653,7 +653,7 @@ TEST(KernelManager, ConnectionsThatCannotBeMadeEndConnectWithFalse)
         params.host = host;
         params.port = port;
         QevKernelManager manager(params, keys, reporter);
-        EXPECT_FALSE(manager.connectPatch("demo.qevx", false, 5));
+        EXPECT_FALSE(manager.connectPatch("demo.qevx", true, 5));
         EXPECT_EQ(manager.getPatchState("demo.qevx"), kNotConnected);
         EXPECT_FALSE(manager.hasChannel("demo.qevx"));
         manager.disconnectPatch("demo.qevx");  // nothing to do
@@ -759,6 +759,61 @@ TEST(KernelManager, TheWatchFollowsStopsAndStartsFromElsewhereAndTellsALostConne
         << panel.recorder.local.joinIntoString("\n");
     EXPECT_EQ(panel.logging.events.joinIntoString(" "), "start stop start stop");
     EXPECT_TRUE(panel.reporter.warnings.empty());
+}
+
+// A kernel that answers the watch's time read only after 3 s: the message
+// thread waits on it for nothing, and for a value at most kAnswerWaitMs (then
+// not at all while the kernel is silent), each failure said.
+TEST(KernelManager, TheWindowNeverWaitsLongOnAKernelThatDoesNotAnswer)
+{
+    ScriptedKernel kernel;
+    kernel.startRunning = true;
+    Panel panel(kernel);
+    ASSERT_TRUE(panel.connectAndApply());
+    kernel.timeDelayMs = 3000;
+    const auto timed = [](const std::function<void()>& call) {
+        const auto begin = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+    };
+    // The watch's probe is under way on the call thread.
+    EXPECT_LT(timed([&] { deliverMessagesUntil([] { return false; }, 1500); }), std::chrono::milliseconds(1700));
+    EXPECT_LT(timed([&] { panel.manager.getTimeString("demo.qevx"); }), std::chrono::milliseconds(50));
+    const ItemLink generator{LinkType::BlockParameter, "generator", "value"};
+    parameter_value read;
+    EXPECT_LT(timed([&] { read = panel.manager.getParameterValue("demo.qevx", generator); }),
+              std::chrono::milliseconds(50));
+    EXPECT_EQ(read.which(), 0);
+    EXPECT_LT(timed([&] { panel.manager.setParameterValue("demo.qevx", generator, 1.0); }),
+              std::chrono::milliseconds(50));
+    panel.deliver();
+    EXPECT_TRUE(panel.recorder.local.joinIntoString("\n").contains("has not answered a call for more than 500 ms"))
+        << panel.recorder.local.joinIntoString("\n");
+    // Answering again: the reads are answered as before.
+    kernel.timeDelayMs = 0;
+    EXPECT_TRUE(deliverMessagesUntil(
+        [&] { return panel.manager.getParameterValue("demo.qevx", generator).which() != 0; }, 10000));
+    EXPECT_EQ(boost::get<double>(panel.manager.getParameterValue("demo.qevx", generator)), 2.5);
+    EXPECT_EQ(panel.manager.getPatchState("demo.qevx"), kRunning);
+}
+
+// What the manager says before any listener is there reaches the first one.
+TEST(KernelManager, AFailedConnectBeforeAnyListenerReachesTheFirstOne)
+{
+    ScriptedKernel kernel;
+    kernel.connectFailure = "no such patch";
+    RecordingReporter reporter;
+    AccessKeys keys(nullptr);
+    ConnectionParams params;
+    QevKernelManager manager(kernel.aim(params), keys, reporter);
+    EXPECT_FALSE(manager.connectPatch("demo.qevx", true, 5));
+    deliverMessagesUntil([] { return false; }, 100);
+    Recorder recorder;
+    manager.addLocalMessageListener(&recorder);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return recorder.local.size() >= 2; }, 2000));
+    EXPECT_EQ(recorder.local.joinIntoString("\n"), "Connecting to " + manager.connectionKey() +
+                                                       "\nConnecting demo.qevx failed: the server answered: no such patch");
+    manager.removeLocalMessageListener(&recorder);
 }
 
 TEST(AccessKeys, AKeyLastsForTheRunWhenTheStoreCannotBeReached)

@@ -53,6 +53,9 @@ public:
         }
         return false;
     }
+    // Sends the console a signal (SIGSTOP, SIGCONT: a kernel that stops
+    // answering for a while).
+    void Signal(int signal) { process_->Signal(signal); }
     // Ends the console at once, as a crash would (SIGKILL).
     void Kill()
     {

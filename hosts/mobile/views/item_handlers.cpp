@@ -271,7 +271,11 @@ void OutputItemHandler::kernelStateChanged(int previousState, int newState)
             if (receiving_) {
                 try {
                     showValue(getManager().getOutputValue(getPatchName(), link_));
-                } catch (const std::exception&) {
+                } catch (const std::exception& e) {
+                    // An output its block has not produced yet comes with the
+                    // notification of its first value.
+                    if (std::string(e.what()).find(remote::OUTPUT_HAS_NO_VALUE_YET) != std::string::npos)
+                        return repaint();
                     available_ = false;
                     receiving_ = false;
                     setEnabled(false);

@@ -676,6 +676,77 @@ TEST_F(SubpatchTest, LateEventsThatChangeNothingKeepTheOuterLinks)
     EXPECT_TRUE(inputs->Contains("z"));
 }
 
+// A rule that refuses the names under "/outside", as a server's would.
+class OutsideRefused final : public IOpenedNameRule {
+public:
+    std::string Refusal(IBlock*, const char* pinID, std::uint32_t kinds, const std::string& name) const override
+    {
+        asked.emplace_back(std::string(pinID) + ":" + std::to_string(kinds));
+        return name.rfind("/outside", 0) == 0 ? "the path \"" + name + "\" lies outside (the test's rule)" : "";
+    }
+    mutable std::vector<std::string> asked;
+};
+
+// Held to a rule on the outermost patch, a block of an inner patch refuses a
+// name for a parameter that opens it, set on it or brought by a link from a
+// parameter pin, and fails Init on one it held before; a plain text passes.
+TEST_F(SubpatchTest, ANameTheRuleRefusesIsRefusedByTheBlockThatWouldOpenIt)
+{
+    CPatchImpl* inner = NewPatch();
+    IBlockOperations* media = Add(inner, "string_generator", "media");
+    ASSERT_TRUE(SetParameter(inner, media, "string_type", "1"));  // a file name
+    IBlockOperations* text = Add(inner, "string_generator", "text");
+    auto* pin = AddAs<CSubpatchParameterPinBlockImpl>(inner, "subpatch_parameter_pin", "clip");
+    counted<IDatatype> datatype(services.CreateDatatype("kernel", "string"));
+    CSubpatchParameterPinBlockImpl::Settings settings;
+    settings.name = "clip";
+    pin->Configure(datatype.get(), settings);
+    Link(inner, pin, "output", media, "value");
+    CPatchImpl* outer = NewPatch();
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    subpatch->SetPatch(inner);
+    ASSERT_TRUE(SetParameter(inner, media, "value", "/outside/before.png"));
+
+    auto rule = std::make_shared<OutsideRefused>();
+    outer->HoldNamesTo(rule);
+    EXPECT_TRUE(outer->NamesHeld());
+    // The first rule stays.
+    outer->HoldNamesTo(std::make_shared<OutsideRefused>());
+    EXPECT_EQ(inner->OpenedNameRefusal(media, "value", OpenedNameBit(OPENED_FILE), "/outside/x"),
+              "the path \"/outside/x\" lies outside (the test's rule)");
+
+    // The name it held before the rule fails the run's Init, with the rule.
+    EXPECT_FALSE(StartPatch(outer));
+    const auto said = [&](const std::string& part) {
+        for (const std::string& message : Messages(MESSAGE_LEVEL_ERROR))
+            if (message.find(part) != std::string::npos)
+                return true;
+        for (const std::string& message : Messages(MESSAGE_LEVEL_WARNING))
+            if (message.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(said("parameter \"value\" is not opened: the path \"/outside/before.png\" lies outside (the test's rule)"))
+        << ::testing::PrintToString(Messages(MESSAGE_LEVEL_ERROR));
+    StopPatch();
+
+    ASSERT_TRUE(SetParameter(inner, media, "value", "/inside/a.png"));
+    EXPECT_FALSE(SetParameter(inner, media, "value", "/outside/b.png"));
+    EXPECT_EQ(ParameterText(media, "value"), "/inside/a.png");
+    EXPECT_TRUE(said("the value \"/outside/b.png\" of parameter \"value\" is refused (the path \"/outside/b.png\" lies outside (the test's rule))"));
+    // Through the link from the pin: the pin takes it, the block it feeds does not.
+    SetParameter(inner, pin, "parameter", "/outside/c.png");
+    EXPECT_EQ(ParameterText(media, "value"), "/inside/a.png");
+    SetParameter(inner, pin, "parameter", "/inside/d.png");
+    EXPECT_EQ(ParameterText(media, "value"), "/inside/d.png");
+    // A text that opens nothing is not asked about.
+    rule->asked.clear();
+    EXPECT_TRUE(SetParameter(inner, text, "value", "/outside/words"));
+    EXPECT_EQ(rule->asked, std::vector<std::string>{}) << ::testing::PrintToString(rule->asked);
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(MESSAGE_LEVEL_ERROR));
+    StopPatch();
+}
+
 // A subpatch's parameter opens what its parameter pin feeds inside: the
 // kernel (and the remote-control server with it) reads the kinds of names
 // from the outer parameter as from the inner one.

@@ -5,13 +5,13 @@
 // layout declares a file or a folder), and held by the block's signature,
 // which implements IOpenedNames beside its own interface (dynamic_cast).
 //
-// The remote-control server checks every value that a remote client sets for
-// such a parameter: a file or folder name, a "file:" URL and a bare path must
-// stay in the folders of the kernel property "rcf_server_allowed_folders";
-// any other URL, a device name and a host are refused unless a pattern of the
-// kernel property "rcf_server_allowed_names" matches them (or they are the
-// value the patch held when the client connected). A text parameter that opens
-// nothing needs no declaration.
+// While the remote-control server serves a patch, every name its blocks open
+// is held to the server's rule where it is opened (sdk/block_files.h): a file
+// or folder name, a "file:" URL and a bare path must stay in the folders of the
+// kernel property "rcf_server_allowed_folders"; any other URL, a device name
+// and a host are refused unless a pattern of "rcf_server_allowed_names" matches
+// them (or the parameter held that very value when the server began to serve
+// the patch). A text parameter that opens nothing needs no declaration.
 #include <cstdint>
 
 #include "common/base/export.h"
