@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "catalogs/rgbd_openni2/thread_checks.h"
@@ -106,9 +109,12 @@ public:
         KeepOpenNIMapped();
         const OniStatus status = oniInitialize(apiVersion);
         // The drivers are loaded now: their checks and the library's ask no
-        // ended thread's memory from here on (see thread_checks.h).
-        if (status == ONI_STATUS_OK)
+        // ended thread's memory from here on, and the threads they start are
+        // noted (see thread_checks.h).
+        if (status == ONI_STATUS_OK) {
             GuardThreadChecks();
+            GuardDriverThreads();
+        }
         return status;
     }
     // OpenNI stays initialised, and its devices open, until the process
@@ -232,7 +238,7 @@ public:
     // crashes the same way), as it does with devices closed.
     void StreamDestroy(StreamHandle stream) override
     {
-        oniStreamStop(Stream(stream));
+        StreamStop(stream);
         std::lock_guard lock(m_keptLock);
         if (auto source = m_sources.find(stream); source != m_sources.end())
             m_kept[source->second].push_back(Stream(stream));
@@ -268,8 +274,42 @@ public:
         const OniBool value = mirrored ? 1 : 0;
         return oniStreamSetProperty(Stream(stream), ONI_STREAM_PROPERTY_MIRRORING, &value, sizeof value);
     }
-    int StreamStart(StreamHandle stream) override { return oniStreamStart(Stream(stream)); }
-    void StreamStop(StreamHandle stream) override { oniStreamStop(Stream(stream)); }
+    int StreamStart(StreamHandle stream) override
+    {
+        OniStatus status = ONI_STATUS_ERROR;
+        const DriverThreads started = DriverThreadsStartedBy([&] { status = oniStreamStart(Stream(stream)); });
+        std::lock_guard lock(m_recordedLock);
+        DriverThreads& threads = m_frameThreads[stream];
+        std::erase_if(threads, [](const std::shared_ptr<DriverThread>& thread) { return DriverThreadEnded(*thread); });
+        threads.insert(threads.end(), started.begin(), started.end());
+        if (status == ONI_STATUS_OK)
+            m_running.insert(stream);
+        return status;
+    }
+    // Returns once the frame threads its driver started with the stream have
+    // ended (see thread_checks.h). A driver may miss a stop that comes right
+    // after the start (Debian's Dummy driver: its thread, not yet running,
+    // takes up its flag after the stop has put it down, and runs for good,
+    // handing the stopped stream frames): the stream then runs again until a
+    // frame has come, which its threads take up, and stops again.
+    void StreamStop(StreamHandle stream) override
+    {
+        oniStreamStop(Stream(stream));
+        {
+            std::lock_guard lock(m_recordedLock);
+            m_running.erase(stream);
+        }
+        for (int attempt = 0; attempt <= kMostStopAttempts; ++attempt) {
+            DriverThreads threads;
+            {
+                std::lock_guard lock(m_recordedLock);
+                threads = m_frameThreads[stream];
+            }
+            if (AwaitDriverThreadsEnd(threads, kMostFrameThreadEnd) || attempt == kMostStopAttempts)
+                return;
+            RunUntilAFrame(stream);
+        }
+    }
     int StreamRegisterNewFrameCallback(StreamHandle stream, IFrameListener& listener, CallbackHandle* handle) override
     {
         OniCallbackHandle registered = nullptr;
@@ -342,19 +382,41 @@ public:
     }
     int RecorderAttachStream(RecorderHandle recorder, StreamHandle stream) override
     {
-        return oniRecorderAttachStream(static_cast<OniRecorderHandle>(recorder), Stream(stream), 0);
+        const OniStatus status = oniRecorderAttachStream(static_cast<OniRecorderHandle>(recorder), Stream(stream), 0);
+        if (status == ONI_STATUS_OK) {
+            std::lock_guard lock(m_recordedLock);
+            m_recorded[recorder].push_back(stream);
+        }
+        return status;
     }
     int RecorderStart(RecorderHandle recorder) override
     {
         return oniRecorderStart(static_cast<OniRecorderHandle>(recorder));
     }
     void RecorderStop(RecorderHandle recorder) override { oniRecorderStop(static_cast<OniRecorderHandle>(recorder)); }
+    // With none of its streams running: the library destroys a recorder in
+    // the other order of locks than it hands it a frame (see
+    // thread_checks.h), so a stream that runs stops for the destruction
+    // (its frame threads ended) and starts again after it.
     void RecorderDestroy(RecorderHandle* recorder) override
     {
         auto handle = static_cast<OniRecorderHandle>(*recorder);
-        if (handle)
-            oniRecorderDestroy(&handle);
         *recorder = nullptr;
+        if (!handle)
+            return;
+        std::vector<StreamHandle> paused;
+        {
+            std::lock_guard lock(m_recordedLock);
+            for (StreamHandle stream : m_recorded[handle])
+                if (m_running.count(stream))
+                    paused.push_back(stream);
+            m_recorded.erase(handle);
+        }
+        for (StreamHandle stream : paused)
+            StreamStop(stream);
+        oniRecorderDestroy(&handle);
+        for (StreamHandle stream : paused)
+            StreamStart(stream);
     }
 
 private:
@@ -372,7 +434,20 @@ private:
     static constexpr auto Connected = &Tell<&IDeviceListener::OnDeviceConnected>;
     static constexpr auto Disconnected = &Tell<&IDeviceListener::OnDeviceDisconnected>;
 
+    // The longest a stop waits for the end of a driver's frame thread (the
+    // Dummy driver's ends a frame after the stop), and for a frame of a
+    // stream run again; the most times a stream runs again.
+    static constexpr auto kMostFrameThreadEnd = std::chrono::milliseconds(1000);
+    static constexpr auto kMostFrameWait = std::chrono::milliseconds(1000);
+    static constexpr int kMostStopAttempts = 3;
+
     COpenDevices m_open;
+    // The streams each recorder records, the streams started and the
+    // threads their drivers started with them.
+    std::mutex m_recordedLock;
+    std::map<RecorderHandle, std::vector<StreamHandle>> m_recorded;
+    std::set<StreamHandle> m_running;
+    std::map<StreamHandle, DriverThreads> m_frameThreads;
     std::mutex m_keptLock;
     std::map<StreamHandle, std::pair<DeviceHandle, int>> m_sources;
     std::map<std::pair<DeviceHandle, int>, std::vector<OniStreamHandle>> m_kept;
@@ -387,6 +462,46 @@ private:
     {
         if (cookie)
             static_cast<IFrameListener*>(cookie)->OnNewFrame();
+    }
+
+    // A frame of a stream run again (StreamStop).
+    struct FrameCame {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool came = false;
+    };
+    static void ONI_CALLBACK_TYPE OnFrameCame(OniStreamHandle, void* cookie)
+    {
+        auto& frame = *static_cast<FrameCame*>(cookie);
+        {
+            std::lock_guard guard(frame.lock);
+            frame.came = true;
+        }
+        frame.changed.notify_all();
+    }
+
+    // Starts the stream, waits for a frame (kMostFrameWait at most) and
+    // stops it: its driver's threads, the new and those that missed a stop,
+    // are past their start then and take the stop up.
+    void RunUntilAFrame(StreamHandle stream)
+    {
+        FrameCame frame;
+        OniCallbackHandle registered = nullptr;
+        if (oniStreamRegisterNewFrameCallback(Stream(stream), &OnFrameCame, &frame, &registered) != ONI_STATUS_OK)
+            return;
+        OniStatus status = ONI_STATUS_ERROR;
+        const DriverThreads started = DriverThreadsStartedBy([&] { status = oniStreamStart(Stream(stream)); });
+        {
+            std::lock_guard lock(m_recordedLock);
+            DriverThreads& threads = m_frameThreads[stream];
+            threads.insert(threads.end(), started.begin(), started.end());
+        }
+        if (status == ONI_STATUS_OK) {
+            std::unique_lock guard(frame.lock);
+            frame.changed.wait_for(guard, kMostFrameWait, [&] { return frame.came; });
+        }
+        oniStreamUnregisterNewFrameCallback(Stream(stream), registered);
+        oniStreamStop(Stream(stream));
     }
 };
 

@@ -1,10 +1,16 @@
 // The imports through which the OpenNI 2 library and the drivers it loads
 // ask whether a thread is alive, once the system layer has initialised it:
-// each is bound to the guard, and binding again finds them bound.
+// each is bound to the guard, and binding again finds them bound. The
+// threads a driver starts with a stream (the Dummy device's frame threads)
+// are noted, run while the stream does and have ended once its stop
+// returns, also where the stop comes right after the start (which the Dummy
+// driver's threads miss).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "catalogs/rgbd_openni2/openni2_api.h"
 #include "catalogs/rgbd_openni2/thread_checks.h"
@@ -25,6 +31,45 @@ TEST(OpenNI2ThreadChecks, TheLibraryAndItsDriversAskThroughTheGuardOnceInitialis
         const int bound = GuardThreadChecks();
         EXPECT_GE(bound, 3);
         EXPECT_EQ(GuardThreadChecks(), bound);
+        // The drivers' threads may outlive the process's static objects.
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+}
+
+TEST(OpenNI2DriverThreads, TheDummyDevicesFrameThreadsAreNotedWithTheStartAndEndAfterTheStop)
+{
+    Qev::testing::InOwnProcess([] {
+        ::setenv("QEV_OPENNI2_EXTRA_URIS", "Dummy", 1);
+        OpenNI2Api& api = SystemOpenNI2Api();
+        ASSERT_EQ(api.Initialize(kApiVersion), kStatusOK) << api.GetExtendedError();
+        const int bound = GuardDriverThreads();
+        EXPECT_GE(bound, 1);
+        EXPECT_EQ(GuardDriverThreads(), bound);
+        OpenNI2Api::DeviceHandle device = nullptr;
+        ASSERT_EQ(api.DeviceOpen("Dummy", &device), kStatusOK) << api.GetExtendedError();
+        for (int run = 0; run < 2; ++run) {
+            std::vector<OpenNI2Api::StreamHandle> streams;
+            for (int sensor : {kSensorDepth, kSensorColour}) {
+                OpenNI2Api::StreamHandle stream = nullptr;
+                ASSERT_EQ(api.DeviceCreateStream(device, sensor, &stream), kStatusOK) << api.GetExtendedError();
+                streams.push_back(stream);
+            }
+            DriverThreads started;
+            for (OpenNI2Api::StreamHandle stream : streams) {
+                const DriverThreads ofStream =
+                    DriverThreadsStartedBy([&] { ASSERT_EQ(api.StreamStart(stream), kStatusOK); });
+                EXPECT_GE(ofStream.size(), 1u) << "run " << run;
+                started.insert(started.end(), ofStream.begin(), ofStream.end());
+            }
+            for (const auto& thread : started)
+                EXPECT_FALSE(DriverThreadEnded(*thread)) << "run " << run;
+            for (OpenNI2Api::StreamHandle stream : streams)
+                api.StreamDestroy(stream);
+            for (const auto& thread : started)
+                EXPECT_TRUE(DriverThreadEnded(*thread)) << "run " << run;
+            EXPECT_TRUE(AwaitDriverThreadsEnd(started, std::chrono::seconds(0))) << "run " << run;
+        }
         // The drivers' threads may outlive the process's static objects.
         std::fflush(nullptr);
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);

@@ -220,10 +220,19 @@ private:
         if (left.empty())
             return;
         // A server that answers nobody keeps a close waiting: the exit goes on
-        // without it after a bound.
+        // without it after a bound. Every client leaves the server's graph
+        // first: one left in it as the process ends never runs its cycle
+        // again, and the server, which reaps the clients of an ended process
+        // only between requests, waits in each request that changes the graph
+        // (other processes' openings among them) for a cycle that never ends,
+        // the client timeout each time, while more processes end so (seen as
+        // a server that served no process for minutes). A client out of the
+        // graph is reaped at once.
         auto closed = std::make_shared<std::promise<void>>();
         std::future<void> done = closed->get_future();
         std::thread closer([left, closed] {
+            for (jack_client_t* client : left)
+                jack_deactivate(client);
             for (jack_client_t* client : left)
                 CloseNow(client);
             closed->set_value();

@@ -31,7 +31,9 @@
 // its cycle, and serves none of its clients again. So every client that
 // OpenJackClient (sound_libraries.h) or a library routed through
 // OpenedJackClient opened is closed as the process exits normally, at most
-// kMostExitCloseSeconds in all.
+// kMostExitCloseSeconds in all, every one of them deactivated before the
+// first close (a client still in the graph as its process ends stalls every
+// change of the graph the server makes until it has reaped it).
 #include <jack/types.h>
 
 namespace Qev::media {

@@ -43,7 +43,10 @@ protected:
                 ++order;
             if ((std::int32_t{1} << order) != n)
                 throw CLogicExceptionImpl("The buffer's length is no power of two.\n");
-            CheckIppStatus(prim::RealFft::create(order, prim::FftNorm::NoReScale, prim::Hint::Accurate, &m_fft));
+            // An estimated plan: measuring one costs the patch's Init from a
+            // tenth of a second to seconds, on a loaded machine more than
+            // the whole run the console test gives it (the same spectrum).
+            CheckIppStatus(prim::RealFft::create(order, prim::FftNorm::NoReScale, prim::Hint::Fast, &m_fft));
             counted<IFftBufferInitInfo> info = NewInitInfo<IFftBufferInitInfo>("base", "audio_fftbuffer");
             info->SetSamplingRate(m_input->GetSamplingRate());
             info->SetOrder(order);

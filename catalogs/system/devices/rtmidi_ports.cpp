@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -41,15 +42,77 @@ constexpr const char* kNoJackServer = "The JACK server is not running";
 constexpr const char* kWiringClientName = "Qevra Midi";
 
 // RtMidi's JACK clients write their first failure, before an error callback
-// can be set, to the error output: the server is looked for first.
-bool JackServerRuns()
-{
-    jack_client_t* probe = media::OpenJackClient("Qevra Midi probe");
-    if (!probe)
-        return false;
-    media::CloseJackClient(probe);
-    return true;
-}
+// can be set, to the error output: the server is looked for first, through
+// one client of the process kept open while its server runs (and the server
+// named stays the same). Every opening and closing of a client has the
+// server wait for an answer of each of its clients, one at a time, and for
+// its next cycle: on a loaded machine, where the clients answer late, a
+// client opened and closed for each look kept the server from serving every
+// process for seconds.
+class ServerProbe {
+public:
+    static ServerProbe& The()
+    {
+        // Never destroyed: the client is closed at the process's exit.
+        static auto* probe = new ServerProbe;
+        return *probe;
+    }
+
+    // Whether the server that JACK_DEFAULT_SERVER names runs.
+    bool Runs()
+    {
+        std::lock_guard guard(m_lock);
+        return Open();
+    }
+
+    // The MIDI ports of the running server with those flags, as
+    // jack_get_ports lists them (RtMidi's JACK clients list them so); none
+    // when no server runs.
+    std::optional<std::vector<std::string>> Ports(unsigned long flags)
+    {
+        std::lock_guard guard(m_lock);
+        if (!Open())
+            return std::nullopt;
+        std::vector<std::string> names;
+        if (const char** ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+            for (const char** port = ports; *port; ++port)
+                names.emplace_back(*port);
+            jack_free(ports);
+        }
+        return names;
+    }
+
+private:
+    // The probe's client on the server named now, opened when there is none
+    // (or its server went); under m_lock.
+    bool Open()
+    {
+        const char* named = std::getenv("JACK_DEFAULT_SERVER");
+        const std::string server = named ? named : "";
+        if (m_client && (m_gone || server != m_server)) {
+            media::CloseJackClient(m_client);
+            m_client = nullptr;
+        }
+        if (m_client)
+            return true;
+        m_gone = false;
+        m_client = media::OpenJackClient("Qevra Midi probe");
+        if (!m_client)
+            return false;
+        jack_on_shutdown(m_client, &ServerProbe::Gone, this);
+        m_server = server;
+        return true;
+    }
+
+    static void Gone(void* data) { static_cast<ServerProbe*>(data)->m_gone = true; }
+
+    std::mutex m_lock;
+    jack_client_t* m_client = nullptr;
+    std::atomic<bool> m_gone{false};
+    std::string m_server;
+};
+
+bool JackServerRuns() { return ServerProbe::The().Runs(); }
 
 // The texts of a client's errors since the last look; debugging warnings are
 // not errors.
@@ -188,20 +251,32 @@ class PortList final : public IIndexedDeviceBackend {
 public:
     explicit PortList(const char* clientName)
     {
-        std::string error;
-        std::unique_ptr<Client> client = MakeClient<Client>(clientName, error);
-        if (!client)
-            return;
-        ErrorTrap trap;
-        trap.Watch(*client);
-        const unsigned count = client->getPortCount();
-        for (unsigned index = 0; index < count; ++index) {
-            std::string name = client->getPortName(index);
-            // A port gone since it was counted, or one without a name, fails its query.
-            if (trap.Take() || name.empty())
-                m_names.emplace_back();
-            else
-                m_names.emplace_back(std::move(name));
+        if (MachineMidiApi() == RtMidi::UNIX_JACK) {
+            // The names RtMidi's clients list, as the server lists them to
+            // the probe: a client of each list's own was opened and closed
+            // (ServerProbe).
+            constexpr bool kInput = std::is_same_v<Client, RtMidiIn>;
+            const std::optional<std::vector<std::string>> ports =
+                ServerProbe::The().Ports(kInput ? JackPortIsOutput : JackPortIsInput);
+            if (!ports)
+                return;
+            m_names.assign(ports->begin(), ports->end());
+        } else {
+            std::string error;
+            std::unique_ptr<Client> client = MakeClient<Client>(clientName, error);
+            if (!client)
+                return;
+            ErrorTrap trap;
+            trap.Watch(*client);
+            const unsigned count = client->getPortCount();
+            for (unsigned index = 0; index < count; ++index) {
+                std::string name = client->getPortName(index);
+                // A port gone since it was counted, or one without a name, fails its query.
+                if (trap.Take() || name.empty())
+                    m_names.emplace_back();
+                else
+                    m_names.emplace_back(std::move(name));
+            }
         }
         ListedNames<Client>::Set(m_names);
     }
@@ -445,11 +520,9 @@ private:
         jack_client_t* client = media::OpenJackClient(kWiringClientName);
         if (!client)
             throw std::runtime_error(kNoJackServer);
+        // Never activated: it owns no port, and a client in the server's
+        // graph is one more that every change of the graph waits for.
         jack_on_shutdown(client, &JackPorts::ServerWent, this);
-        if (jack_activate(client) != 0) {
-            media::CloseJackClient(client);
-            throw std::runtime_error(kUnexpectedError);
-        }
         m_client = client;
         return ++m_generation;
     }
