@@ -18,7 +18,10 @@
 
 namespace Qev {
 
-enum class FileUse { Read, Write };
+// Read, Write: the file could not be opened for it, and the path tells why
+// when it can. Written: a write to the open file was refused, and the
+// system's reason for that write (given as the library's) is the reason.
+enum class FileUse { Read, Write, Written };
 
 // The block's own text (its trailing line end and blanks left out), then
 // what it failed on (as the user names it; empty when the text names it
@@ -46,9 +49,11 @@ inline std::string FileFailureMessage(const char* ownText, const std::string& fi
                                       const std::string& libraryReason = {})
 {
     const std::string text = ownText ? ownText : "";
-    std::string reason = use == FileUse::Read ? tqc::FileReadRefusal(file) : tqc::FileWriteRefusal(file);
+    std::string reason = use == FileUse::Written ? libraryReason
+                         : use == FileUse::Read  ? tqc::FileReadRefusal(file)
+                                                 : tqc::FileWriteRefusal(file);
     if (reason.empty())
-        reason = libraryReason;
+        reason = use == FileUse::Written ? tqc::FileWriteRefusal(file) : libraryReason;
     const bool named = !file.empty() && text.find(file) != std::string::npos;
     return JoinedFailure(text, named || file.empty() ? std::string() : tqc::FileNamedForUser(file), reason);
 }

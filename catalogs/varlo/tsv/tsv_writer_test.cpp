@@ -205,12 +205,11 @@ TEST(TsvWriter, ARefusedWriteIsToldAtTheNextExecutionAndTheLinesThatFitStay)
                 ++executions;
             }
         }
-        ASSERT_EQ(writer.block.messages.size(), 2u) << ::testing::PrintToString(writer.block.messages);
-        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + "\n");
-        EXPECT_EQ(writer.block.messages[1], "3: Cannot write \"" + path + ".partial\": File too large.\n");
+        ASSERT_EQ(writer.block.messages.size(), 1u) << ::testing::PrintToString(writer.block.messages);
+        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + ": File too large\n");
         ASSERT_TRUE(writer.Write(kFrame1));
         writer.block.Finish();
-        EXPECT_EQ(writer.block.messages.size(), 2u);
+        EXPECT_EQ(writer.block.messages.size(), 1u);
     }
     EXPECT_EQ(ReadAll(path), "an earlier recording\n");
     const std::string taken = ReadAll(path + ".partial");
