@@ -14,13 +14,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/files/test_folder.h"
@@ -261,6 +266,106 @@ TEST(RunOutcome, JpegTwoThousandOntoAFullDiskEndsWithTheRunErrorStatusAndTheReas
         EXPECT_TRUE(beside.empty()) << ::testing::PrintToString(beside);
     }
 }
+
+// ---- Taken away while the patch runs ----------------------------------------
+
+// A matrix file read again at every tick and written by a second block into
+// a folder of its own: what a case takes away once the first matrix is
+// written (the run has started), as its user would.
+std::string ReadAndWrite(const TestFolder& folder)
+{
+    const std::string tick =
+        "      <Block id=\"1\" catalog=\"kernel\" class-id=\"bang_generator\" label=\"tick\"><Parameters>"
+        "<Parameter catalog=\"kernel\" class-id=\"bool\" id=\"periodic\"><Value>1</Value></Parameter>"
+        "<Parameter catalog=\"kernel\" class-id=\"time\" id=\"period\"><Value>500000</Value></Parameter>"
+        "</Parameters></Block>\n";
+    const std::string reader = "      <Block id=\"2\" catalog=\"base\" class-id=\"doublematrix_from_file\" "
+                               "label=\"reader\"><Parameters><Parameter catalog=\"kernel\" class-id=\"string\" "
+                               "id=\"filename\"><Value>" +
+                               folder / "matrix.txt" + "</Value></Parameter></Parameters></Block>\n";
+    const std::string writer = "      <Block id=\"3\" catalog=\"base\" class-id=\"doublematrix_to_file\" "
+                               "label=\"writer\"><Parameters><Parameter catalog=\"kernel\" class-id=\"string\" "
+                               "id=\"filename\"><Value>" +
+                               folder / "out/copy.txt" + "</Value></Parameter></Parameters></Block>\n";
+    const std::string reload = "      <Link>\n        <Pin type=\"source\" block=\"1\" id=\"bang\"/>\n        <Pin "
+                               "type=\"target\" block=\"2\" id=\"reload\" target_type=\"parameter\"/>\n      </Link>\n";
+    return ByHand(tick + reader + writer, reload + Link("2", "value", "3", "value"));
+}
+
+struct LossRow {
+    const char* name;
+    // Takes it away from the running console.
+    std::function<void(const TestFolder&, pid_t)> takeAway;
+    std::string block;
+    std::string text;  // "{f}": the run's folder
+};
+
+std::ostream& operator<<(std::ostream& out, const LossRow& row) { return out << row.name; }
+
+class TakenAwayWhileRunning : public ::testing::TestWithParam<LossRow> {};
+
+// What the block reads or writes goes away after the start: the run ends
+// when its time is up with the run-error status (no signal ends it), and the
+// error stream names the block, its call, what went away and why, once.
+TEST_P(TakenAwayWhileRunning, EndsWithTheRunErrorStatusNamingTheBlockWhatWentAwayAndWhy)
+{
+    const LossRow& row = GetParam();
+    const TestFolder folder;
+    std::ofstream(folder / "matrix.txt") << "1 2\n3 4\n";
+    fs::create_directory(folder / "out");
+    const std::string patch = folder / "losses.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAndWrite(folder);
+    // Its output streams go through pipes, which a file-size limit of the
+    // console's does not touch, to processes that write them to the files.
+    tqc::testing::TestProcess console({"/bin/bash", "-c", "exec \"$@\" > >(exec cat) 2> >(exec cat >&2)", "console",
+                                       QEV_CONSOLE, patch, "--nowindow", "--disable-esc", "--max-execution-time", "3"},
+                                      folder / "console.out", folder / "console.err");
+    ASSERT_TRUE(console.Started());
+    // Running: the first matrix is written.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(folder / "out/copy.txt") && !console.HasEnded() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(folder / "out/copy.txt")) << console.Err();
+    row.takeAway(folder, console.Pid());
+    const auto taken = std::chrono::steady_clock::now();
+    const int status = console.Wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - taken, std::chrono::seconds(3 + 2));
+    EXPECT_EQ(status, kRunErrors) << console.Err();
+    // What the pipe still holds reaches the file.
+    const auto written = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (console.Err().find('\n') == std::string::npos && std::chrono::steady_clock::now() < written)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string err = console.Err();
+    EXPECT_THAT(err, HasSubstr("The patch " + patch + " ran with errors: " + row.block + " reported an error in " +
+                               InFolder(row.text, folder)));
+    std::size_t count = 0;
+    for (std::size_t at = err.find("ran with errors"); at != std::string::npos; at = err.find("ran with errors", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunOutcome, TakenAwayWhileRunning,
+    ::testing::Values(
+        LossRow{"TheFileItReadsRemoved",
+                [](const TestFolder& folder, pid_t) { fs::remove(folder / "matrix.txt"); },
+                "the block \"reader\" (base, doublematrix_from_file)",
+                "Execute: ReadMatrixFromFile: error opening file {f}/matrix.txt: No such file or directory"},
+        LossRow{"TheFolderItWritesIntoRemoved",
+                [](const TestFolder& folder, pid_t) { fs::remove_all(folder / "out"); },
+                "the block \"writer\" (base, doublematrix_to_file)",
+                "Execute: Failed to open file \"{f}/out/copy.txt\": No such file or directory"},
+        LossRow{"ItsWritesRefusedByAFileSizeLimit",
+                [](const TestFolder& folder, pid_t pid) {
+                    // A new matrix to write, and, as a full disk refuses
+                    // them, not one byte more of it.
+                    std::ofstream(folder / "matrix.txt") << "5 6\n7 8\n";
+                    const rlimit none{0, RLIM_INFINITY};
+                    ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &none, nullptr), 0) << std::strerror(errno);
+                },
+                "the block \"writer\" (base, doublematrix_to_file)",
+                "Execute: Failed to open file \"{f}/out/copy.txt\": File too large"}),
+    [](const ::testing::TestParamInfo<LossRow>& info) { return std::string(info.param.name); });
 
 // The C3D example with its file ends 0, nothing on the error stream.
 TEST(RunOutcome, ACleanRunEnds0WithNothingOnTheErrorStream)

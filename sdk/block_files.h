@@ -1,7 +1,8 @@
 #pragma once
 // What a block posts when a file that one of its parameters names cannot be
-// read or written: one message, the block's own text followed by the file
-// and why the system refuses it, found on the path itself
+// read or written, or a peer it names cannot be reached: one message, the
+// block's own text followed by the file (the peer) and why the system
+// refuses it, for a file found on the path itself
 // (tqc::FileReadRefusal, tqc::FileWriteRefusal: missing, a folder, a FIFO, no
 // permission, a missing folder, a full disk), or, when nothing on the path
 // says why, the reason the block's library gave. The message goes out at the
@@ -28,7 +29,28 @@
 
 namespace Qev {
 
-enum class FileUse { Read, Write };
+// Read, Write: the file could not be opened for it, and the path tells why
+// when it can. Written: a write to the open file was refused, and the
+// system's reason for that write (given as the library's) is the reason.
+enum class FileUse { Read, Write, Written };
+
+// The block's own text (its trailing line end and blanks left out), then
+// what it failed on (as the user names it; empty when the text names it
+// already) and the reason, each after ": " (after a blank where the text
+// ends a sentence), as one line.
+inline std::string JoinedFailure(std::string text, const std::string& named, const std::string& reason)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    std::string what = named;
+    if (!reason.empty())
+        what += (what.empty() ? "" : ": ") + reason;
+    if (what.empty())
+        return text + "\n";
+    const char last = text.empty() ? '.' : text.back();
+    const bool ended = last == '.' || last == '!' || last == '?' || last == ':';
+    return text + (text.empty() ? "" : ended ? " " : ": ") + what + "\n";
+}
 
 // The block's own text, the file and the reason: "Can't open this file!
 // \"x.c3d\" (resolved: \"/home/u/x.c3d\"): No such file or directory". The
@@ -37,21 +59,14 @@ enum class FileUse { Read, Write };
 inline std::string FileFailureMessage(const char* ownText, const std::string& file, FileUse use,
                                       const std::string& libraryReason = {})
 {
-    std::string text = ownText ? ownText : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    std::string reason = use == FileUse::Read ? tqc::FileReadRefusal(file) : tqc::FileWriteRefusal(file);
+    const std::string text = ownText ? ownText : "";
+    std::string reason = use == FileUse::Written ? libraryReason
+                         : use == FileUse::Read  ? tqc::FileReadRefusal(file)
+                                                 : tqc::FileWriteRefusal(file);
     if (reason.empty())
-        reason = libraryReason;
+        reason = use == FileUse::Written ? tqc::FileWriteRefusal(file) : libraryReason;
     const bool named = !file.empty() && text.find(file) != std::string::npos;
-    std::string what = named || file.empty() ? std::string() : tqc::FileNamedForUser(file);
-    if (!reason.empty())
-        what += (what.empty() ? "" : ": ") + reason;
-    if (what.empty())
-        return text + "\n";
-    const char last = text.empty() ? '.' : text.back();
-    const bool ended = last == '.' || last == '!' || last == '?' || last == ':';
-    return text + (text.empty() ? "" : ended ? " " : ": ") + what + "\n";
+    return JoinedFailure(text, named || file.empty() ? std::string() : tqc::FileNamedForUser(file), reason);
 }
 
 // Posts FileFailureMessage at `level` (an Error by default) and counts it as
@@ -82,6 +97,28 @@ inline bool MayOpenName(CCatalogBlockImplBase& block, const char* pinID, EOpened
     if (level < MESSAGE_LEVEL_ERROR)
         block.ReportRunFailure(text.c_str());
     return false;
+}
+
+// As FileFailureMessage, for a peer a parameter names (a host and port, a URL, a device,
+// a server): the block's own text, the peer as the user gave it (quoted)
+// and the system's reason for it, "Cannot send: \"nohost.invalid\", port
+// 5000: Name or service not known".
+inline std::string PeerFailureMessage(const char* ownText, const std::string& peer, const std::string& reason)
+{
+    const std::string text = ownText ? ownText : "";
+    const bool named = !peer.empty() && text.find(peer) != std::string::npos;
+    return JoinedFailure(text, named || peer.empty() ? std::string() : peer, reason);
+}
+
+// Posts PeerFailureMessage at `level` and counts it as an error of the run,
+// as NotifyFileFailure does.
+inline void NotifyPeerFailure(CCatalogBlockImplBase& block, const char* ownText, const std::string& peer,
+                              const std::string& reason, std::int32_t level = MESSAGE_LEVEL_ERROR)
+{
+    const std::string text = PeerFailureMessage(ownText, peer, reason);
+    block.NotifyMessage(level, text.c_str());
+    if (level < MESSAGE_LEVEL_ERROR)
+        block.ReportRunFailure(text.c_str());
 }
 
 }  // namespace Qev

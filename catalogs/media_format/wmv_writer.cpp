@@ -501,7 +501,11 @@ void CWMVWriterImpl::CloseFile(bool keep)
                 NotifyError("The file %s could not be saved: %s.\n", m_openPath.c_str(), m_file.Failure().c_str());
             TellNotice();
         } catch (const IException& e) {
-            NotifyError("%s", e.GetDescription());
+            // A refused write of the end (a full disk, the file-size limit):
+            // told with the file, as a refused write of a frame is.
+            m_file.Fail(e.GetDescription());
+            const std::string report = m_file.TakeReport();
+            NotifyError("%s\n", (report.empty() ? m_file.Failure() : report).c_str());
             TellFailedEnd();
         } catch (const std::exception& e) {
             NotifyError("%s\n", e.what());

@@ -244,8 +244,17 @@ bool CStreamingReceiver::OnExecute()
             // read follows until another URL is set or the patch starts again.
             const std::int64_t decoded = m_reader->first_video_track()->get_decoded_frame_count();
             if (decoded == m_framesSeen) {
+                // A file's end is where it ends; a sender's (it closed the
+                // stream, or sent nothing within the reads' time-out) is the
+                // loss of what the run receives.
                 m_ended = true;
-                NotifyInfo(kStreamEnded, m_openUrl.c_str());
+                if (ffmpeg::IsLocalPath(m_openUrl))
+                    NotifyInfo(kStreamEnded, m_openUrl.c_str());
+                else if (ffmpeg::IsConnectionless(m_openUrl))
+                    NotifyError(kSenderSilent, m_openUrl.c_str(),
+                                static_cast<int>(ffmpeg::kConnectionlessSilence / 1'000'000));
+                else
+                    NotifyError(kSenderEnded, m_openUrl.c_str());
                 return true;
             }
             m_framesSeen = decoded;

@@ -8,7 +8,8 @@
 // and the output stays as it is until the first frame comes. At the end of
 // the stream (a read that decodes nothing: the stream ended or its sender
 // went away) the output keeps its last frame, the block says once that the
-// stream ended ("Stream \"<url>\" ended") and reads no more until the URL
+// stream ended ("Stream \"<url>\" ended"; for a URL of a sender, not a
+// file, an error of the run naming why) and reads no more until the URL
 // changes or the patch starts again. The chosen demuxer is kept by name in the private data ("" for
 // automatic detection), so a patch finds it again in any FFmpeg's list.
 //
@@ -42,6 +43,8 @@ class CStreamingReceiver final : public CMediaSource {
 public:
     static constexpr const char* kAutomaticText = "Automatically detect";
     static constexpr const char* kStreamEnded = "Stream \"%s\" ended\n";
+    static constexpr const char* kSenderEnded = "Stream \"%s\" ended: its sender closed it\n";
+    static constexpr const char* kSenderSilent = "Stream \"%s\" ended: nothing came from its sender for %d s\n";
 
     explicit CStreamingReceiver(const OBJECT_CREATIONCTX* context);
     ~CStreamingReceiver() override;

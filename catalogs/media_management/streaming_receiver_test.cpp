@@ -375,6 +375,30 @@ TEST_F(Streams, AUdpStreamGivesFramesAndAnUnknownDuration)
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
 }
 
+// The UDP sender goes away while the block reads: nothing tells it but the
+// silence, and after five seconds of it the block says once, as an error,
+// that the stream ended and why.
+TEST_F(Streams, AUdpSenderThatGoesAwayEndsTheStreamAsAnError)
+{
+    const std::string url = "udp://127.0.0.1:" + std::to_string(FreePort(SOCK_DGRAM));
+    auto sender = std::make_unique<Sender>(*folder, url);
+    DrivenBlock block(kReceiver);
+    Set320x240(block);
+    ASSERT_TRUE(block.SetString("streaming_url", url));
+    ASSERT_TRUE(block.Start());
+    ASSERT_EQ(Receive(block, 5).size(), 5u) << (block.messages.empty() ? "" : block.messages.front());
+    sender.reset();
+    const std::string said = "3: Stream \"" + url + "\" ended: nothing came from its sender for 5 s\n";
+    const auto bound = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < bound && std::count(block.messages.begin(), block.messages.end(), said) == 0) {
+        block.Clock().now += 10000;
+        ASSERT_TRUE(block.Execute());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(std::count(block.messages.begin(), block.messages.end(), said), 1) << ::testing::PrintToString(block.messages);
+    block.Finish();
+}
+
 // A TCP sender of the file: it sends it and then nothing more, keeping the
 // connection open until the test ends, or closes the connection once it sent
 // it, or answers an HTTP request with it (a small server of the test's own)
@@ -544,7 +568,8 @@ TEST_P(EndingStreams, EveryFrameComesOnceThenOneMessageSaysTheStreamEnded)
     ASSERT_EQ(ended(), 1);
     for (const std::string& m : block.messages) {
         if (m.find("ended") != std::string::npos) {
-            EXPECT_EQ(m, "1: Stream \"" + url + "\" ended\n");
+            EXPECT_EQ(m, kind == "file" ? "1: Stream \"" + url + "\" ended\n"
+                                        : "3: Stream \"" + url + "\" ended: its sender closed it\n");
         }
     }
     block.Finish();

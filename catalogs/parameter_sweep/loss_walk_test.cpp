@@ -43,18 +43,19 @@ std::vector<std::string> SimulatedDevices()
     return variables;
 }
 
-// Losses the walk finds silent that are known and not mended yet, each with
-// its reason: reported as expected, not failed; a row whose loss is told now
-// is reported to be taken out.
+// Losses the walk cannot judge the same way at every run, each with its
+// reason: reported as expected, not failed; a row whose loss is told now is
+// reported so.
 struct Explained {
     const char* catalog;
     const char* classID;
     const char* reason;
 };
 const std::vector<Explained> kExplained = {
-    {"base", "WMVWriter", "not mended yet: its recorder's refused writes are said below Error level only"},
     {"QevML", "SVMTrain",
-     "not mended yet: the model and the log are written by the SVM library, whose refused writes it does not see"},
+     "trains on a thread of its own: the training that its last Execute asks for may be cut short by its Done "
+     "before it writes the model, so whether a refused write of the model comes within the case is a race (a "
+     "refused write of the model or the log is told, naming the file and why)"},
 };
 
 const Explained* ExplanationOf(const ClassResult& result)
@@ -108,7 +109,7 @@ TEST_P(LossWalk, EveryLossAfterTheStartIsToldAsAnErrorNamingWhatWentAway)
                                 (result.faults.empty() ? "none began" : result.faults.front()) + ")");
         if (const Explained* explained = ExplanationOf(result)) {
             std::printf("explained %s: %s%s\n", name.c_str(), explained->reason,
-                        silent ? "" : " (its loss is told now: take its row out)");
+                        silent ? "" : " (its loss was told at this run)");
             continue;
         }
         std::ostringstream faults;

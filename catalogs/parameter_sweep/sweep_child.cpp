@@ -30,6 +30,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -44,6 +45,7 @@
 #include "common/media/jack_client_opening.h"
 #include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/core/counted_ref.h"
+#include "kernel/engine/engine_reports.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/CatalogModuleExports.h"
@@ -217,10 +219,36 @@ public:
         m_dispatcher.RegisterMessageCallback(source, this);
         m_sources.push_back(source);
     }
-    void OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel level, const char* text) override
+    void OnMessage(const IObject* source, IKernelEventDispatcher::EMessageLevel level, const char* text) override
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         m_messages.emplace_back(static_cast<int>(level), Text(text));
+        if (m_reports)
+            m_reports->Note(source, static_cast<std::int32_t>(level), Text(text),
+                            std::this_thread::get_id() == m_caller ? m_method : nullptr);
+    }
+    // The run's record as the engine keeps it for its host (null: none), fed
+    // from now on with the messages and the call the block is in, as the
+    // engine feeds it: what the console reads of a run.
+    void Record(CEngineReports* reports)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_reports = reports;
+    }
+    // The block's call now being made (on this thread), and the record's
+    // phase with it.
+    void Calling(const char* method, CEngineReports::Phase phase)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_method = method;
+        m_caller = std::this_thread::get_id();
+        if (m_reports)
+            m_reports->SetPhase(phase);
+    }
+    const char* Method()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_method;
     }
     // Whether a message that says something (not the bare failure text) has
     // come, at any level: some blocks tell why they fail at their Debug level.
@@ -251,6 +279,9 @@ public:
 
 private:
     IKernelEventDispatcher& m_dispatcher;
+    CEngineReports* m_reports = nullptr;
+    const char* m_method = nullptr;
+    std::thread::id m_caller;
     std::vector<const IObject*> m_sources;
     std::mutex m_lock;
     std::vector<std::pair<int, std::string>> m_messages;
@@ -1209,6 +1240,14 @@ private:
             m_faults->Detail(kMessageKey, Printable(result.said, 400));
             return result.outcome + "; told";
         }
+        if (!result.namedLater.empty()) {
+            // Said, but not where the console shows it: an earlier error of
+            // the block is its line.
+            m_faults->Detail(kLossKey, "hidden");
+            m_faults->Add("its error naming " + named + " (" + Printable(result.namedLater, 200) +
+                          ") is not the one the console shows: " + Printable(result.line, 200));
+            return result.outcome + "; told behind an earlier error";
+        }
         if (!result.warned.empty())
             m_faults->Detail(kMessageKey, Printable(result.warned, 400));
         if (c.loss == Loss::kWrittenFile) {
@@ -1248,7 +1287,9 @@ private:
         bool reached = false;  // the block ran to the loss
         bool told = false;     // an error of the block names it
         bool held = false;     // the process holds the removed file open
-        std::string said;      // the first error that names it
+        std::string said;      // the console's line of the block, which names it
+        std::string line;      // the console's line of the block (its first error of the run)
+        std::string namedLater;  // an error naming it that the console's line does not show
         std::string warned;    // a message below Error that names it
         std::string outcome;
     };
@@ -1273,7 +1314,13 @@ private:
         bool limited = false;
         rlimit before{};
         std::vector<std::string> failures;
-        m_engine.runFailure = [&](const IBlock*, const char* text) {
+        // The run's record as the console reads it: the block's first error
+        // of the run is what the console says of it.
+        CEngineReports reports;
+        reports.Begin(nullptr, {{block.get(), {m_run.classID, m_run.catalogID, m_run.classID, {}, nullptr}}});
+        m_messages->Record(&reports);
+        m_engine.runFailure = [&](const IBlock* source, const char* text) {
+            reports.NoteRunFailure(source, text ? text : "", m_messages->Method());
             if (result.reached)
                 failures.emplace_back(text);
         };
@@ -1299,16 +1346,23 @@ private:
             ::setrlimit(RLIMIT_FSIZE, &before);
         m_engine.runFailure = {};
         Operations(block.get()).DoneInstance();
+        m_messages->Record(nullptr);
+        reports.End();
         if (!result.reached)
             return result;
+        // Told: the console's line of the block (its first error of the run)
+        // names what went away.
+        for (const CEngineReports::RunError& error : reports.RunErrors())
+            if (error.block == block.get()) {
+                result.line = reports.RunErrorLine(error);
+                result.told = result.line.find(named) != std::string::npos;
+                result.said = result.line;
+            }
         std::vector<std::string> errors = m_messages->Texts(MESSAGE_LEVEL_ERROR, mark);
         errors.insert(errors.end(), failures.begin(), failures.end());
         for (const std::string& text : errors)
-            if (text.find(named) != std::string::npos) {
-                result.told = true;
-                result.said = text;
-                break;
-            }
+            if (!result.told && result.namedLater.empty() && text.find(named) != std::string::npos)
+                result.namedLater = text;
         for (const std::string& text : m_messages->Texts(MESSAGE_LEVEL_DEBUG, mark))
             if (result.warned.empty() && text.find(named) != std::string::npos)
                 result.warned = text;
@@ -1854,6 +1908,8 @@ private:
         SetRunning(block, true);
         ++m_clock.now;
         std::string outcome;
+        using Phase = CEngineReports::Phase;
+        m_messages->Calling("Init", Phase::Init);
         const bool initialised = Heard("Init", operations.Init(&m_clock, &m_engine, 0, 0));
         m_faults->Detail(kInitKey, initialised ? "1" : "0");
         if (!initialised)
@@ -1863,7 +1919,11 @@ private:
         } else {
             // Outputs that Init declared or typed.
             MakeOutputs(block, held);
-            if (!Heard("Check", operations.Check())) {
+            m_messages->Calling("Check", Phase::Check);
+            const bool checked = Heard("Check", operations.Check());
+            if (checked)
+                m_messages->Calling("Start", Phase::Start);
+            if (!checked) {
                 m_faults->Detail(kExecutedKey, "0");
                 outcome = "Check refused";
             } else if (!Heard("Start", operations.Start())) {
@@ -1874,19 +1934,24 @@ private:
                 for (int i = 0; i < kExecutes; ++i) {
                     ++m_clock.now;
                     Renew(block);
+                    m_messages->Calling(nullptr, Phase::Running);
                     if (i == 1) {
                         if (whileRunning)
                             whileRunning();
                         FireTriggers(block);
                     }
+                    m_messages->Calling("Execute", Phase::Running);
                     executed += Heard("Execute", operations.Execute()) ? 1 : 0;
                 }
                 m_faults->Detail(kExecutedKey, std::to_string(kExecutes));
                 outcome = "ran, " + std::to_string(executed) + " of " + std::to_string(kExecutes) + " Executes true";
             }
+            m_messages->Calling("Stop", Phase::Running);
             operations.Stop();
         }
+        m_messages->Calling("Done", Phase::Running);
         operations.Done();
+        m_messages->Calling(nullptr, Phase::Idle);
         SetRunning(block, false);
         return outcome;
     }

@@ -231,6 +231,10 @@ TEST(ASIOExample, AServerStoppedUnderThePatchEndsTheRunWithTheErrorOfEachBlockOn
             ++count;
         EXPECT_EQ(count, 1u) << said << "\n" << err;
     }
+    // The server's own files go with it; the device's client closed after it
+    // leaves none of its own.
+    EXPECT_TRUE(server.ClientsLeft("QevSteinberg").empty()) << ::testing::PrintToString(server.Files());
+    server.RemoveFilesLeft();
 }
 
 }  // namespace asio_example_jack_test

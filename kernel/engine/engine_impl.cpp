@@ -144,10 +144,9 @@ std::int32_t CopyText(const std::string& from, char* text, std::int32_t size)
     return static_cast<std::int32_t>(std::min<std::size_t>(from.size(), INT32_MAX));
 }
 
-std::string BlockNamed(const SEngineCallInProgress& call, const std::string& within = {})
+std::string BlockNamed(const SEngineCallInProgress& call)
 {
-    return "the block \"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ")" +
-           (within.empty() ? "" : " in the subpatch \"" + within + "\"");
+    return CEngineReports::BlockNamed(call.label, call.catalogID, call.classID);
 }
 
 }  // namespace
@@ -208,15 +207,7 @@ std::int32_t CEngineImpl::GetRunError(std::int32_t index, SEngineCallInProgress*
     CopyCut(call.method, error.method);
     if (block)
         *block = call;
-    const std::string in = error.method.empty() ? std::string() : " in " + error.method;
-    if (error.block == m_reports->Patch())
-        return CopyText("the patch reported an error: " + error.text, text, size);
-    const std::string line =
-        error.methodFailed
-            ? BlockNamed(call, named.within) + " failed" + in + ": " +
-                  (error.text.empty() ? "it gave no reason" : error.text)
-            : BlockNamed(call, named.within) + " reported an error" + in + ": " + error.text;
-    return CopyText(line, text, size);
+    return CopyText(m_reports->RunErrorLine(error), text, size);
 }
 
 void CEngineImpl::BeginReports()

@@ -196,6 +196,25 @@ std::string CEngineReports::PatchErrorsOf(Phase phase) const
     return errors;
 }
 
+std::string CEngineReports::BlockNamed(const std::string& label, const std::string& catalogID,
+                                       const std::string& classID, const std::string& within)
+{
+    return "the block \"" + label + "\" (" + catalogID + ", " + classID + ")" +
+           (within.empty() ? "" : " in the subpatch \"" + within + "\"");
+}
+
+std::string CEngineReports::RunErrorLine(const RunError& error) const
+{
+    if (error.block == Patch())
+        return "the patch reported an error: " + error.text;
+    const Named named = NameOf(error.block);
+    const std::string block = BlockNamed(named.label, named.catalogID, named.classID, named.within);
+    const std::string in = error.method.empty() ? std::string() : " in " + error.method;
+    if (error.methodFailed)
+        return block + " failed" + in + ": " + (error.text.empty() ? "it gave no reason" : error.text);
+    return block + " reported an error" + in + ": " + error.text;
+}
+
 CEngineReports::Named CEngineReports::NameOf(const IObject* block) const
 {
     const std::lock_guard lock(m_lock);

@@ -95,6 +95,17 @@ public:
     // false ("Block <name>: error in method <Method>").
     static bool IsMethodErrorLine(const std::string& text);
 
+    // How the texts for a host name a block: `the block "label" (catalog,
+    // class)`, followed by ` in the subpatch "within"` for an inner one.
+    static std::string BlockNamed(const std::string& label, const std::string& catalogID, const std::string& classID,
+                                  const std::string& within = {});
+    // The text a host reads of an error of the run (IEngineReports::
+    // GetRunError): `the block ... reported an error in Method: text`, or
+    // `... failed in Method: reason` for a method that returned false, or
+    // `the patch reported an error: text`. What the console puts on its
+    // error stream, and what the walk of losses holds each class to.
+    std::string RunErrorLine(const RunError& error) const;
+
 private:
     // What gives the reason of a block's (or the patch's) call in one phase:
     // its texts at the highest level it posted (the block base's line left

@@ -597,6 +597,10 @@ DrivenBlock::DrivenBlock(const char* classID, const char* catalogID)
     if (!m_operations)
         throw std::runtime_error(std::string("no block ") + catalogID + "::" + classID);
     Operations().InitInstance(nullptr, nullptr, nullptr);
+    m_engine.runFailure = [this](const IBlock*, const char* text) {
+        const std::lock_guard<std::mutex> lock(m_messagesLock);
+        m_runFailures.emplace_back(text);
+    };
     Dispatcher().RegisterMessageCallback(m_block.get(), this);
     Dispatcher().RegisterBlockSignatureChangedCallback(m_block.get(), this);
     Dispatcher().RegisterBitmapChangedCallback(m_block.get(), this);
@@ -632,6 +636,12 @@ std::vector<std::string> DrivenBlock::Messages()
 {
     const std::lock_guard<std::mutex> lock(m_messagesLock);
     return messages;
+}
+
+std::vector<std::string> DrivenBlock::RunFailures()
+{
+    const std::lock_guard<std::mutex> lock(m_messagesLock);
+    return m_runFailures;
 }
 
 IDatatype* DrivenBlock::Feed(const char* inputID, const char* classID, const char* catalogID)

@@ -240,6 +240,9 @@ public:
     // that holds the text; a copy of them all.
     bool WaitForMessage(const std::string& part);
     std::vector<std::string> Messages();
+    // What the block reported as lost for the run (IEngineRunReport), in
+    // order, from any thread.
+    std::vector<std::string> RunFailures();
     int signatureChanges = 0;
     int bitmapChanges = 0;
 
@@ -261,6 +264,7 @@ private:
     bool m_initialisedOnly = false;  // by Init, for the next Start
     std::vector<std::pair<std::string, TIME>> m_seen;
     std::mutex m_messagesLock;
+    std::vector<std::string> m_runFailures;  // under m_messagesLock
 };
 
 // The parameter-enabled events of a block while this lives, in order: the

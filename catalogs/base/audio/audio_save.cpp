@@ -86,7 +86,7 @@ public:
 
     void ReportFailure()
     {
-        m_owner->Report(true, "Failed to write file " + m_path + ": " + m_file.Error() + "\n");
+        m_owner->Report(true, FileFailureMessage(("Failed to write file " + m_path).c_str(), m_path, FileUse::Written, m_file.Error()));
     }
 
 private:
@@ -135,7 +135,8 @@ bool CAudioSave::OnInit()
         m_waitReported = false;
         // One block records to a name.
         if (!m_name.Hold(m_file->GetValue(), this, GetBlockName())) {
-            NotifyError("%s.\n", m_name.Refusal().c_str());
+            NotifyFileFailure(*this, (std::string("Failed to open file ") + m_file->GetValue()).c_str(), m_file->GetValue(), FileUse::Write, MESSAGE_LEVEL_ERROR,
+                              m_name.Refusal());
             return false;
         }
         return true;
@@ -225,8 +226,8 @@ bool CAudioSave::OnExecute()
             m_waitReported = false;
             if (!name.empty()) {
                 if (!m_name.Hold(name, this, GetBlockName())) {
-                    NotifyError("Failed to open file %s\n", name.c_str());
-                    NotifyError("%s.\n", m_name.Refusal().c_str());
+                    NotifyFileFailure(*this, ("Failed to open file " + name).c_str(), name, FileUse::Write, MESSAGE_LEVEL_ERROR,
+                                      m_name.Refusal());
                     return false;
                 }
                 auto writer = boost::make_shared<FileWriter>(this, name);

@@ -2,6 +2,7 @@
 
 #include <portaudio.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "common/media/sound_libraries.h"
@@ -107,6 +108,15 @@ bool CPortAudioOutput::OnInit()
         NotifyError("Error initializing PortAudio: no device available\n");
         return false;
     }
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    if (const PaHostApiInfo* host = info ? Pa_GetHostApiInfo(info->hostApi) : nullptr; host && host->type == paJACK) {
+        // PortAudio is done with once the device is known: its own JACK
+        // client would wait on a server that went away as it ends.
+        m_jackDevice = info->name ? info->name : "";
+        m_initialized = false;
+        media::StopPortAudio();
+        return OpenJackStream("Error opening PortAudio stream");
+    }
     PaStreamParameters output{};
     output.device = device;
     output.channelCount = m_channels;
@@ -129,11 +139,55 @@ bool CPortAudioOutput::OnInit()
     return true;
 }
 
+bool CPortAudioOutput::OpenJackStream(const char* failing)
+{
+    try {
+        m_jack = std::make_unique<media::JackDeviceStream>(false, m_jackDevice, m_channels,
+                                                           static_cast<std::int32_t>(m_rate), *this);
+    } catch (const media::JackStreamRefused& refused) {
+        NotifyError("%s:\n\tError number: %d\n\tError message: %s\n", failing, refused.Code(),
+                    Pa_GetErrorText(refused.Code()));
+        return false;
+    }
+    return true;
+}
+
+void CPortAudioOutput::Cycle(float* const* channels, std::size_t count, std::uint32_t frames, std::optional<double>)
+{
+    const std::size_t samples = static_cast<std::size_t>(frames) * count;
+    if (m_interleaved.size() < samples)
+        m_interleaved.resize(samples);
+    if (m_playing.load(std::memory_order_acquire))
+        Play(m_interleaved.data(), frames);
+    else
+        std::fill_n(m_interleaved.begin(), samples, 0.0f);
+    for (std::uint32_t f = 0; f < frames; ++f)
+        for (std::size_t c = 0; c < count; ++c)
+            channels[c][f] = m_interleaved[f * count + c];
+}
+
+void CPortAudioOutput::TellServerGone()
+{
+    if (m_toldGone || !m_jack || !m_jack->Gone())
+        return;
+    m_toldGone = true;
+    NotifyError("Stopped playing on \"%s\": %s\n", m_jackDevice.c_str(), media::kJackServerGone);
+}
+
 bool CPortAudioOutput::OnStart()
 {
     // The buffers exist before the stream runs: the callback never meets them
     // half made.
     m_buffers.Allocate(m_frames, m_channels);
+    if (!m_jackDevice.empty()) {
+        if (!m_jack && !OpenJackStream("Error starting PortAudio stream")) {
+            m_buffers.Release();
+            return false;
+        }
+        m_toldGone = false;
+        m_playing.store(true, std::memory_order_release);
+        return true;
+    }
     if (const PaError error = Pa_StartStream(m_stream); error != paNoError) {
         m_buffers.Release();
         NotifyError("Error starting PortAudio stream:\n\tError number: %d\n\tError message: %s\n", error, Pa_GetErrorText(error));
@@ -160,6 +214,7 @@ bool CPortAudioOutput::OnExecute()
         } else {
             return true;
         }
+        TellServerGone();
         if (channels != m_channels || frames != m_frames) {
             NotifyWarning("Input buffer skipped: %d channels of %d samples, the stream plays %d channels of %d "
                           "samples\n",
@@ -184,6 +239,13 @@ bool CPortAudioOutput::OnExecute()
 
 void CPortAudioOutput::OnStop()
 {
+    if (m_jack) {
+        TellServerGone();
+        // Off the process thread before the buffers go; a server that went
+        // away is asked nothing.
+        m_playing.store(false, std::memory_order_release);
+        m_jack.reset();
+    }
     if (m_stream) {
         if (const PaError error = Pa_StopStream(m_stream); error != paNoError)
             NotifyError("Error stopping PortAudio stream:\n\tError number: %d\n\tError message: %s\n", error, Pa_GetErrorText(error));
@@ -194,6 +256,8 @@ void CPortAudioOutput::OnStop()
 void CPortAudioOutput::OnDone()
 {
     m_input = nullptr;
+    m_jackDevice.clear();
+    m_toldGone = false;
     m_buffers.Release();
     CloseStream();
     if (m_initialized) {
@@ -204,6 +268,8 @@ void CPortAudioOutput::OnDone()
 
 void CPortAudioOutput::CloseStream()
 {
+    m_playing.store(false, std::memory_order_release);
+    m_jack.reset();
     if (m_stream)
         Pa_CloseStream(m_stream);
     m_stream = nullptr;

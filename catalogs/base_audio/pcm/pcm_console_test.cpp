@@ -11,6 +11,7 @@
 // right.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -153,6 +154,49 @@ TEST(PCMConsole, TwoAiffFilesJoinedComposedAndSwappedPlayAndRecordSampleForSampl
         ASSERT_LE(std::abs(std::lround(mix[0][n] * 32768.0) - high[k]), 1) << "left, frame " << n;
         ASSERT_LE(std::abs(std::lround(mix[1][n] * 32768.0) - low[k]), 1) << "right, frame " << n;
     }
+}
+
+
+// The server stopped while the patch plays: PortAudioOutput learns it, says
+// so once and stops without waiting on the server; the run ends with the
+// run-error status when its time is up, and no client of the console's is
+// left on the server's files.
+TEST(PCMConsole, AServerStoppedUnderThePlayingOutputEndsTheRunNamingItOnce)
+{
+    const TestFolder folder;
+    JackServer server;
+    if (!server.Start(kRate, kFrames))
+        GTEST_SKIP() << "no JACK server with the dummy driver could be started here";
+    WriteSound(folder, "low.aiff", 480.0);
+    WriteSound(folder, "high.aiff", 1500.0);
+    const std::string patch = folder / "pcm.qevx";
+    WritePatch(patch, folder);
+    if (HasFatalFailure())
+        return;
+    JackRecorder recorder(2, 0);
+    ASSERT_TRUE(recorder.IsOpen());
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
+                                   "2", "--kernel=" + ConsoleKernelLibrary()},
+                                  folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom("PortAudio"); })) << ReadAll(folder / "run.out");
+    server.Stop();
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return run.HasEnded(); }));
+    const int ended = run.Wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(3));
+    EXPECT_EQ(ended, 249) << run.Err();
+    const std::string err = run.Err();
+    const std::string said = "the block \"speakers\" (base, PortAudioOutput) reported an error";
+    std::size_t count = 0;
+    for (std::size_t at = err.find(said); at != std::string::npos; at = err.find(said, at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << err;
+    EXPECT_NE(err.find("the JACK server went away"), std::string::npos) << err;
+    // The server's own files go with it; a client of the console's left
+    // there would be its "PortAudio".
+    EXPECT_TRUE(server.ClientsLeft("PortAudio").empty()) << ::testing::PrintToString(server.Files());
+    server.RemoveFilesLeft();
 }
 
 }  // namespace pcm_console_test

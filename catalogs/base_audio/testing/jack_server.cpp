@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -205,6 +206,41 @@ void JackServer::Stop()
     FreeLeftovers(m_logKept ? m_log : "");
     if (!m_logKept)
         unlink(m_log.c_str());
+}
+
+std::vector<std::string> JackServer::Files() const
+{
+    std::vector<std::string> files;
+    if (m_name.empty())
+        return files;
+    const std::string semaphore = "jack_sem." + std::to_string(getuid()) + "_" + m_name + "_";
+    const std::string socket = "jack_" + m_name + "_";
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", failed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(semaphore) || name.starts_with(socket))
+            files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> JackServer::ClientsLeft(const std::string& prefix) const
+{
+    const std::string semaphore = "jack_sem." + std::to_string(getuid()) + "_" + m_name + "_";
+    std::vector<std::string> clients;
+    for (const std::string& file : Files())
+        if (file.starts_with(semaphore + prefix))
+            clients.push_back(file.substr(semaphore.size()));
+    return clients;
+}
+
+void JackServer::RemoveFilesLeft() const
+{
+    if (m_pid > 0)
+        return;
+    for (const std::string& file : Files())
+        unlink(("/dev/shm/" + file).c_str());
 }
 
 std::string JackServer::LogTail(std::size_t lines) const

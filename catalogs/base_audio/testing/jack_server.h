@@ -51,6 +51,15 @@ public:
     static bool FreeLeftovers(const std::string& log = "");
     ~JackServer() { Stop(); }
 
+    // The files of the server's in /dev/shm (its sockets "jack_<name>_...",
+    // its clients' semaphores "jack_sem.<uid>_<name>_<client>"), and, of
+    // those, the clients whose semaphores are there (whose names begin with
+    // `prefix`): after a Stop, what the server and its clients left behind.
+    std::vector<std::string> Files() const;
+    std::vector<std::string> ClientsLeft(const std::string& prefix = "") const;
+    // Removes the server's files left after a Stop (its own run's only).
+    void RemoveFilesLeft() const;
+
     const std::string& Name() const { return m_name; }
     pid_t Pid() const { return m_pid; }
     const std::string& LogPath() const { return m_log; }

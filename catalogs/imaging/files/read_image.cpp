@@ -322,7 +322,16 @@ bool CReadImage::OnExecute()
         const TIME pathTime = m_path->GetCreationTime();
         if (pathTime != m_pathTime) {
             m_pathTime = pathTime;
-            ReadPath(m_path->GetValue());
+            const char* path = m_path->GetValue();
+            try {
+                ReadPath(path ? path : "");
+            } catch (const IException& e) {
+                // An undecodable file: the file and what its decoder said;
+                // the output keeps its pixels and its time.
+                NotifyFileFailure(*this, "Cannot read the image", path ? path : "", FileUse::Read,
+                                  MESSAGE_LEVEL_WARNING, e.GetDescription());
+                return true;
+            }
             m_output->SetCreationTime(now);
             m_originalSize->SetCreationTime(now);
         }
@@ -359,8 +368,12 @@ void CReadImage::ReadPath(const std::string& path)
     }
     const FileStatus status = GetFileStatus(path);
     if (!status.regular) {
+        // Nothing to read: the output cleared; a path that names no file to
+        // read (missing, a folder, a FIFO) is an error of the run.
         ClearOutput();
         DropCache();
+        if (!path.empty())
+            NotifyFileFailure(*this, "Cannot read the image", path);
         return;
     }
     if (m_cacheImage->GetValue())

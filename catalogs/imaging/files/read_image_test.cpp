@@ -377,7 +377,8 @@ TEST(ReadImage, NormalisedDestinationScalesByTheSizeParameter)
 }
 
 // An empty path, a missing file and a folder: the output's region zeroed,
-// the cache dropped, the size kept, both outputs stamped.
+// the cache dropped, the size kept, both outputs stamped; a path that names
+// no file to read is an error naming it and why.
 TEST(ReadImage, BadPathsClearTheRegionAndDropTheCache)
 {
     const TestFolder folder;
@@ -405,7 +406,16 @@ TEST(ReadImage, BadPathsClearTheRegionAndDropTheCache)
         Image(reader.Output()).Fill(1, 1, 1, 1);
         roi.SetRoi({0, 0, 32, kHeight});
         ASSERT_TRUE(reader.Read(bad));
-        EXPECT_TRUE(reader.block.messages.empty()) << ::testing::PrintToString(reader.block.messages);
+        if (bad.empty()) {
+            EXPECT_TRUE(reader.block.messages.empty()) << ::testing::PrintToString(reader.block.messages);
+        } else {
+            ASSERT_EQ(reader.block.messages.size(), 1u) << ::testing::PrintToString(reader.block.messages);
+            const std::string& said = reader.block.messages[0];
+            EXPECT_EQ(said.rfind("3: Cannot read the image", 0), 0u) << said;
+            EXPECT_NE(said.find(bad), std::string::npos) << said;
+            EXPECT_NE(said.find(bad == missing ? "No such file" : "folder"), std::string::npos) << said;
+            reader.block.messages.clear();
+        }
         EXPECT_TRUE(Zero(reader.Output(), {0, 0, 32, kHeight}));
         EXPECT_EQ(Row(reader.Output(), 0)[32 * 3], 255);
         EXPECT_EQ(RequestedRoi(reader.Output()).width, 32);
@@ -495,8 +505,10 @@ TEST(ReadImage, UndecodableFilesAreReportedAndTheBlockGoesOn)
             EXPECT_TRUE(reader.Read(c.path));
             if (c.fails) {
                 ASSERT_EQ(reader.block.messages.size(), 1u) << ::testing::PrintToString(reader.block.messages);
-                EXPECT_EQ(reader.block.messages[0].rfind("2: ", 0), 0u) << reader.block.messages[0];
+                EXPECT_EQ(reader.block.messages[0].rfind("2: Cannot read the image", 0), 0u) << reader.block.messages[0];
+                EXPECT_NE(reader.block.messages[0].find(c.path), std::string::npos) << reader.block.messages[0];
                 EXPECT_NE(reader.block.messages[0].find("FreeImage"), std::string::npos) << reader.block.messages[0];
+                EXPECT_EQ(reader.block.RunFailures().size(), 1u);
                 EXPECT_FALSE(reader.block.Renewed("output"));
             } else {
                 EXPECT_TRUE(reader.block.messages.empty()) << ::testing::PrintToString(reader.block.messages);

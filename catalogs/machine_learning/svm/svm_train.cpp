@@ -1,8 +1,12 @@
 #include "catalogs/machine_learning/svm/svm_train.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include <boost/bind/bind.hpp>
@@ -325,14 +329,14 @@ bool CSVMTrain::OnInit()
         if (m_enableLog->GetValue()) {
             // A regular file only: a FIFO is not waited on, a folder or a device refused.
             m_log = tqc::OpenRegularFileForWriting(m_logFileName->GetValue(), false);
+            m_logPath = m_logFileName->GetValue();
+            m_logFailed = false;
             if (!m_log) {
-                std::string reason = tqc::RegularFileRefusal(m_logFileName->GetValue());
-                if (reason.empty())
-                    reason = tqc::FileWriteRefusal(m_logFileName->GetValue());
-                NotifyError("CSVMTrain::Init -- Could not open the specified log file. Please check if the path is "
-                            "correct.\n");
-                if (!reason.empty())
-                    NotifyError("CSVMTrain::Init -- %s.\n", reason.c_str());
+                std::string reason = tqc::RegularFileRefusal(m_logPath);
+                NotifyFileFailure(*this,
+                                  "CSVMTrain::Init -- Could not open the specified log file. Please check if the path "
+                                  "is correct.",
+                                  m_logPath, FileUse::Write, MESSAGE_LEVEL_ERROR, reason);
                 return false;
             }
         }
@@ -520,24 +524,26 @@ void CSVMTrain::Train(const Settings& settings)
     const std::string refusal = CheckParameters(problem, parameters);
     if (!refusal.empty()) {
         NotifyError("CSVMTrain::Execute -- LIBSVM refuses the parameters: %s.\n", refusal.c_str());
-        if (m_log)
-            std::fflush(m_log);
+        CheckLog();
         return;
     }
     Model model(svm_train(&problem, &parameters));
-    if (m_log)
-        std::fflush(m_log);
+    CheckLog();
     if (!model) {
         NotifyError("CSVMTrain::Execute -- Error in training the SVM.\n");
         return;
     }
     // The model points into the node arrays: it goes before the scaled copies.
+    errno = 0;
     const bool saved = SaveModel(settings.modelFile, *model);
+    const int refused = errno;
     model.reset();
     svm_destroy_param(&parameters);
     if (!saved) {
+        // The library's refused write (a full disk, the file-size limit) when
+        // the path itself shows nothing wrong.
         NotifyFileFailure(*this, "CSVMTrain::Execute -- Error in saving the SVM model.", settings.modelFile,
-                          FileUse::Write);
+                          FileUse::Write, MESSAGE_LEVEL_ERROR, refused != 0 ? std::strerror(refused) : "");
         return;
     }
     m_trained = true;
@@ -553,6 +559,21 @@ void CSVMTrain::Train(const Settings& settings)
     }
     m_pending.clear();
     m_receiving = &m_active;
+}
+
+void CSVMTrain::CheckLog()
+{
+    if (!m_log)
+        return;
+    errno = 0;
+    if (std::fflush(m_log) == 0 && !std::ferror(m_log))
+        return;
+    const int refused = errno;
+    std::clearerr(m_log);
+    if (std::exchange(m_logFailed, true))
+        return;
+    NotifyFileFailure(*this, "CSVMTrain::Execute -- Cannot write the log file", m_logPath, FileUse::Written,
+                      MESSAGE_LEVEL_ERROR, refused != 0 ? std::strerror(refused) : "");
 }
 
 void CSVMTrain::StopWorker()

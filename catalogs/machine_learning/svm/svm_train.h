@@ -154,6 +154,12 @@ private:
     int m_largestIndex = 0;
     bool m_trained = false;
     std::FILE* m_log = nullptr;
+    std::string m_logPath;    // the log's file, as Init opened it
+    bool m_logFailed = false;  // a refused write of the log, told once
+
+    // Whether the log took what was written to it; a refused write is told
+    // once (with the file and the system's reason), the training going on.
+    void CheckLog();
 
     // Training requests (from the activation and from TrainModel) take turns.
     std::mutex m_requestLock;

@@ -413,8 +413,14 @@ TEST(SvmTrain, ALogThatCannotBeOpenedFailsInit)
     block.FeedMatrix("InputMatrix", "double-matrix", 1, 3);
     EXPECT_FALSE(block.Start());
     ASSERT_FALSE(block.messages.empty());
-    EXPECT_EQ(block.messages[0],
-              "3: CSVMTrain::Init -- Could not open the specified log file. Please check if the path is correct.\n");
+    // The file and why, in the one message.
+    EXPECT_EQ(block.messages[0].rfind("3: CSVMTrain::Init -- Could not open the specified log file. Please check if the "
+                                      "path is correct. \"" +
+                                          folder.Path() + "/missing/log.txt\"",
+                                      0),
+              0u)
+        << block.messages[0];
+    EXPECT_NE(block.messages[0].find("missing"), block.messages[0].rfind("missing")) << "no reason: " << block.messages[0];
 }
 
 // Rows of two overlapping classes along two features, some zero features.

@@ -60,14 +60,6 @@ int FrameSamples(std::int64_t duration, int rate)
 // MPEG-TS stream took about 1 s with it against 0.8 s with this bound.
 constexpr std::int64_t kLiveAnalyzeDuration = 500'000;
 
-// A local path when the name has no "scheme://" or is a "file:" URL (with or
-// without "//"): FFmpeg then reads it as a file, which must be a regular one
-// (a FIFO, a device or "pipe:0" would block the caller).
-bool IsLocalPath(const std::string& url)
-{
-    return url.find("://") == std::string::npos || url.rfind("file:", 0) == 0;
-}
-
 // "file:///a" names "/a", as "file:/a" does.
 std::string LocalPathOf(const std::string& url)
 {
@@ -121,6 +113,13 @@ AVFormatContext* OpenInput(const std::string& url, const AVInputFormat* format, 
 }
 
 }  // namespace
+
+bool IsLocalPath(const std::string& url)
+{
+    return url.find("://") == std::string::npos || url.rfind("file:", 0) == 0;
+}
+
+bool IsConnectionless(const std::string& url) { return url.rfind("udp://", 0) == 0 || url.rfind("rtp://", 0) == 0; }
 
 AVFormatContext* open_input(const std::string& url, const AVInputFormat* format, const std::string& message)
 {
@@ -1170,6 +1169,11 @@ bool media_reader::open_stream(const std::string& url, const std::string& format
     const AVInputFormat* format = formatName.empty() ? nullptr : av_find_input_format(formatName.c_str());
     AVFormatContext* context =
         OpenInput(url, format, "av_open_input_file - Cannot open file/url " + url, m_stop.get(), ioTimeout, true);
+    // A sender without a connection says nothing when it goes away: once the
+    // stream is open, a read that gets nothing for that long ends it.
+    if (IsConnectionless(url) && context->pb &&
+        (ioTimeout <= 0 || ioTimeout > kConnectionlessSilence))
+        av_opt_set_int(context->pb, "rw_timeout", kConnectionlessSilence, AV_OPT_SEARCH_CHILDREN);
     m_hasDuration = context->duration != AV_NOPTS_VALUE;
     m_duration = context->duration;
     int videoIndex = -1;

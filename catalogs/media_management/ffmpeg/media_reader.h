@@ -48,6 +48,17 @@ inline constexpr double kDefaultFrameRate = 25.0;
 // FFmpeg's description of an error code; empty when it has none.
 std::string FFmpegText(int code);
 
+// A local path when the name has no "scheme://" or is a "file:" URL (with or
+// without "//"): FFmpeg then reads it as a file, which must be a regular one
+// (a FIFO, a device or "pipe:0" would block the caller). Any other URL is a
+// peer's (a sender, a server).
+bool IsLocalPath(const std::string& url);
+// A URL of a sender without a connection (UDP, RTP), whose going away
+// nothing tells: a live stream of one ends once its reads get nothing for
+// kConnectionlessSilence microseconds.
+bool IsConnectionless(const std::string& url);
+inline constexpr std::int64_t kConnectionlessSilence = 5'000'000;
+
 // A negative FFmpeg result throws "<message> - <FFmpeg's text>" (the message
 // alone when FFmpeg has no text); zero or positive passes.
 void check_result(int code, const std::string& message);
@@ -351,7 +362,8 @@ public:
     // A live stream (a network sender): opened once, its video track reading
     // the demuxer that probed it (a UDP port is bound once), with no audio
     // track. Every blocking I/O gives up once *stop is set or after
-    // ioTimeout microseconds without progress (0: FFmpeg's default). A URL
+    // ioTimeout microseconds without progress (0: FFmpeg's default; a read
+    // of a connectionless sender's after kConnectionlessSilence). A URL
     // whose port cannot be one is refused with url_port_problem's reason.
     bool open_stream(const std::string& url, const std::string& formatName,
                      std::shared_ptr<std::atomic<bool>> stop, std::int64_t ioTimeout);

@@ -15,6 +15,7 @@
 
 #include "common/media/jack_client_close.h"
 #include "common/media/jack_client_opening.h"
+#include "common/media/jack_server_gone.h"
 
 namespace Qev::steinberg {
 
@@ -41,7 +42,9 @@ public:
     {
         Stop();
         DisposeBuffers();
-        if (m_client)
+        if (m_client && m_gone.load())
+            media::CloseClientOfGoneServer(m_client, m_server);
+        else if (m_client)
             media::CloseJackClient(m_client);
     }
 

@@ -4,12 +4,9 @@
 // host API is a PortAudio stream, PortAudio initialised for it (the sound
 // libraries under it kept quiet) and terminated when it closes, so that a
 // stream opened later sees the devices of that moment. A device of the JACK
-// host API is a JACK client of the stream's own, its ports connected to the
-// device's (PortAudio's JACK layer cannot end a stream whose server went away:
-// it waits for the server's answer for ten minutes, in the abort, the closing
-// and the termination alike, and PortAudio left initialised opens nothing
-// more). Its client ends whole whether its server lives or not, so a stream
-// opened once the server is back plays or captures again. Either way a
+// host API is a stream of the process's own JACK client, its ports connected
+// to the device's (common/media/jack_device_stream.h: PortAudio's JACK layer
+// cannot end a stream whose server went away). Either way a
 // capture callback gets whole buffers of format.frames frames, interleaved,
 // in the format's samples; a playback callback is asked for format.frames
 // frames at a time (ALSA) or for each period's (JACK). A stream that its host stopped (a JACK server that went

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/connect.hpp>
@@ -12,6 +13,7 @@
 
 #include "kernel/objects/serialize_impl.h"
 #include "qev/IImageInitInfo.h"
+#include "sdk/block_files.h"
 #include "sdk/shared_parameters.h"
 
 namespace Qev {
@@ -125,6 +127,7 @@ void CGetFromVideoServer::OnChangedParameter(const std::string& id)
 
 bool CGetFromVideoServer::OnInit()
 {
+    m_toldUnresolved = false;
     try {
         m_output = GetOutputDatatype<IImage>(kOutput);
         counted<IImageInitInfo> layout = NewInitInfo<IImageInitInfo>("base", "image");
@@ -148,9 +151,18 @@ bool CGetFromVideoServer::OnExecute()
         Fetch();
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
+    } catch (const boost::system::system_error& e) {
+        // A name that does not resolve: nothing fetched; the run hears of it
+        // once.
+        if (!std::exchange(m_toldUnresolved, true)) {
+            const char* address = m_address->GetValue();
+            NotifyPeerFailure(*this, "Connection failed!",
+                              "\"" + std::string(address ? address : "") + "\", port " +
+                                  std::to_string(m_port->GetValue()),
+                              e.code().message(), MESSAGE_LEVEL_DEBUG);
+        }
     } catch (const std::exception&) {
-        // A name that does not resolve, a request that cannot be written:
-        // nothing fetched, nothing to say.
+        // A request that cannot be written: nothing fetched, nothing to say.
     }
     return true;
 }
@@ -193,7 +205,8 @@ void CGetFromVideoServer::Fetch()
             break;
     }
     if (error)
-        throw CLogicExceptionImpl("Connection failed!\n(%s)", error.message().c_str());
+        throw CLogicExceptionImpl("Connection failed!\n(%s: \"%s\", port %d)", error.message().c_str(),
+                                  address ? address : "", static_cast<int>(m_port->GetValue()));
 
     // 2. The request, whole, without terminator.
     const std::string request = "i" + std::to_string(m_inputIndex->GetValue());

@@ -63,6 +63,7 @@ private:
     IBool* m_hasAlpha = nullptr;
     IBool* m_keepAspectRatio = nullptr;
     IImage* m_output = nullptr;
+    bool m_toldUnresolved = false;  // a name that does not resolve, told once a run
 };
 
 }  // namespace Qev

@@ -326,7 +326,8 @@ TEST(GetFromVideoServer, NoServerListeningIsAConnectionFailure)
     ASSERT_TRUE(client.block.Start());
     client.block.Renewed("image_output");
     ASSERT_TRUE(client.block.Execute());
-    EXPECT_EQ(client.Errors(), "3: Connection failed!\n(Connection refused)");
+    EXPECT_EQ(client.Errors(), "3: Connection failed!\n(Connection refused: \"127.0.0.1\", port " +
+                                   std::to_string(client.block.GetInt("tcp-port")) + ")");
     EXPECT_FALSE(client.block.Renewed("image_output"));
     client.block.Finish();
 }
@@ -378,7 +379,8 @@ TEST(GetFromVideoServer, AConnectionNotMadeInTimeIsItsOwnFailure)
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 4500ms);
     EXPECT_LT(took, 8s);
-    EXPECT_EQ(client.Errors(), "3: Connection failed!\n(Connection timed out)");
+    EXPECT_EQ(client.Errors(), "3: Connection failed!\n(Connection timed out: \"127.0.0.1\", port " +
+                                   std::to_string(port) + ")");
     EXPECT_FALSE(client.block.Renewed("image_output"));
     client.block.Finish();
     for (const int filler : fillers) ::close(filler);

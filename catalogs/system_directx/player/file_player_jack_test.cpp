@@ -447,6 +447,10 @@ TEST(DirectXFilePlayerExample, AServerStoppedWhileItPlaysEndsTheRunNamingThePlay
         ++count;
     EXPECT_EQ(count, 1u) << err;
     EXPECT_EQ(tqc::testing::ReadAll(folder / "directx_file_player_demo.txt"), "1x1\r\n1\r\n") << console.Out();
+    // The server's own files go with it; the player's client closed after it
+    // leaves none of its own.
+    EXPECT_TRUE(server.ClientsLeft(kPortAudioClient).empty()) << ::testing::PrintToString(server.Files());
+    server.RemoveFilesLeft();
 }
 
 }  // namespace file_player_jack_test

@@ -460,12 +460,11 @@ bool CQualisysTSVWriter::OpenFile()
     const std::string name = m_fileName->GetValue();
     m_file.SetOwner(this, GetBlockName());
     if (!m_name.Hold(name, this, GetBlockName())) {
-        NotifyError("Failed to open file %s\n", name.c_str());
-        NotifyError("%s.\n", m_name.Refusal().c_str());
+        NotifyFileFailure(*this, ("Failed to open file " + name).c_str(), name, FileUse::Write, MESSAGE_LEVEL_ERROR, m_name.Refusal());
         return false;
     }
     if (!m_file.Open(name)) {
-        NotifyFileFailure(*this, ("Failed to open file " + name).c_str(), name, FileUse::Write);
+        NotifyFileFailure(*this, ("Failed to open file " + name).c_str(), name, FileUse::Write, MESSAGE_LEVEL_ERROR, m_file.Reason());
         return false;
     }
     if (const std::string notice = m_file.TakeNotice(); !notice.empty())
@@ -525,8 +524,7 @@ void CQualisysTSVWriter::ReportWriteFailure()
     const std::string failure = m_file.TakeReport();
     if (failure.empty())
         return;
-    NotifyError("Failed to write file %s\n", m_openPath.c_str());
-    NotifyError("%s.\n", failure.c_str());
+    NotifyFileFailure(*this, ("Failed to write file " + m_openPath).c_str(), m_openPath, FileUse::Written, MESSAGE_LEVEL_ERROR, m_file.Reason());
 }
 
 // Puts the count of the lines in the file into the header's field.

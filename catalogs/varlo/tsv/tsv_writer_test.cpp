@@ -210,13 +210,12 @@ TEST(TsvWriter, ARefusedWriteIsToldAtTheNextExecutionAndTheLinesThatFitStay)
                 ++executions;
             }
         }
-        ASSERT_EQ(writer.block.messages.size(), 2u) << ::testing::PrintToString(writer.block.messages);
-        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + "\n");
-        EXPECT_EQ(writer.block.messages[1], "3: Cannot write \"" + written + "\": File too large.\n");
+        ASSERT_EQ(writer.block.messages.size(), 1u) << ::testing::PrintToString(writer.block.messages);
+        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + ": File too large\n");
         ASSERT_TRUE(writer.Write(kFrame1));
         taken = ReadAll(written);
         writer.block.Finish();
-        EXPECT_EQ(writer.block.messages.size(), existing ? 3u : 2u) << ::testing::PrintToString(writer.block.messages);
+        EXPECT_EQ(writer.block.messages.size(), existing ? 2u : 1u) << ::testing::PrintToString(writer.block.messages);
     }
     if (existing) {
         EXPECT_EQ(ReadAll(path), "an earlier recording\n");

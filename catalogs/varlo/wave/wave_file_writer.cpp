@@ -6,6 +6,7 @@
 
 #include "common/files/files.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_files.h"
 #include "sdk/typed_access.h"
 
 namespace Qev {
@@ -131,8 +132,8 @@ void CWaveFileWriter::OnChangedParameter(const std::string& id)
     WaitForWrites();
     QueueClose();
     if (!m_name.Hold(m_fileName->GetValue(), this, m_ownerName)) {
-        NotifyError("Failed to write file %s\n", m_fileName->GetValue());
-        NotifyError("%s.\n", m_name.Refusal().c_str());
+        NotifyFileFailure(*this, (std::string("Failed to write file ") + m_fileName->GetValue()).c_str(), m_fileName->GetValue(), FileUse::Write, MESSAGE_LEVEL_ERROR,
+                          m_name.Refusal());
         return;
     }
     QueueOpen();
@@ -163,7 +164,8 @@ bool CWaveFileWriter::OnInit()
     // One block records to a name.
     m_ownerName = GetBlockName();
     if (!m_name.Hold(m_fileName->GetValue(), this, m_ownerName)) {
-        NotifyError("%s.\n", m_name.Refusal().c_str());
+        NotifyFileFailure(*this, (std::string("Failed to write file ") + m_fileName->GetValue()).c_str(), m_fileName->GetValue(), FileUse::Write, MESSAGE_LEVEL_ERROR,
+                          m_name.Refusal());
         return false;
     }
     m_initialised = true;
@@ -182,11 +184,8 @@ void CWaveFileWriter::PostFailures()
     }
     for (const std::string& notice : notices)
         NotifyWarning("%s.\n", notice.c_str());
-    for (const auto& [name, reason] : failures) {
-        NotifyError("Failed to write file %s\n", name.c_str());
-        if (!reason.empty())
-            NotifyError("%s.\n", reason.c_str());
-    }
+    for (const auto& [name, reason] : failures)
+        NotifyFileFailure(*this, ("Failed to write file " + name).c_str(), name, FileUse::Written, MESSAGE_LEVEL_ERROR, reason);
 }
 
 IDatatype* CWaveFileWriter::AcquireCopy()
@@ -360,7 +359,7 @@ void CWaveFileWriter::WriteFailed()
         PutSizes(0);
     m_file.told = true;
     const std::lock_guard lock(m_failuresLock);
-    m_failures.emplace_back(m_file.name, m_file.file.Failure());
+    m_failures.emplace_back(m_file.name, m_file.file.Reason());
 }
 
 void CWaveFileWriter::WriteWaveBuffer(IStaticTimeSeries* buffer)
@@ -415,7 +414,7 @@ void CWaveFileWriter::CloseWaveFile(const wave::Tags& tags)
         const bool whole = WritePending(false) && PutSizes(ixmlSize) && m_file.file.Finish();
         if (!whole && !m_file.told) {
             const std::lock_guard lock(m_failuresLock);
-            m_failures.emplace_back(m_file.name, m_file.file.Failure());
+            m_failures.emplace_back(m_file.name, m_file.file.Reason());
         }
         m_file.file.Finish();
         m_file.open = false;

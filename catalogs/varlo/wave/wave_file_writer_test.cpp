@@ -223,7 +223,8 @@ TEST(WaveFileWriter, AFileThatCannotBeWrittenIsToldAtTheNextExecution)
         ASSERT_TRUE(writer.block.SetString("param_filename", folder / "out.wav"));
         ASSERT_TRUE(writer.Write());
         ASSERT_FALSE(writer.block.messages.empty());
-        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + name + "\n");
+        EXPECT_EQ(writer.block.messages[0].rfind("3: Failed to write file " + name + ": ", 0), 0u)
+            << writer.block.messages[0];
         writer.block.Finish();
         ExpectSamples(folder / "out.wav", 1, 1, 1);
     }
@@ -281,15 +282,14 @@ TEST(WaveFileWriter, AWriteThatFailsMidRecordingIsToldAndWhatFittedStaysReadable
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                 }
             }
-            ASSERT_EQ(writer.block.messages.size(), 2u) << ::testing::PrintToString(writer.block.messages);
-            EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + "\n");
-            EXPECT_EQ(writer.block.messages[1], "3: Cannot write \"" + written + "\": File too large.\n");
+            ASSERT_EQ(writer.block.messages.size(), 1u) << ::testing::PrintToString(writer.block.messages);
+            EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + ": File too large\n");
             // What fitted, as it stands before the take ends (a new name ends it).
             std::filesystem::copy_file(written, fitted);
             ASSERT_TRUE(writer.block.SetString("param_filename", ""));
             ASSERT_TRUE(writer.Write());
             writer.block.Finish();
-            EXPECT_EQ(writer.block.messages.size(), existing ? 3u : 2u) << ::testing::PrintToString(writer.block.messages);
+            EXPECT_EQ(writer.block.messages.size(), existing ? 2u : 1u) << ::testing::PrintToString(writer.block.messages);
         }
         if (existing) {
             EXPECT_EQ(ReadAll(path), "an earlier file");

@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "catalogs/system/network/socket_blocks/udp_values.h"
 #include "catalogs/system/network/sockets/socket_io.h"
 #include "catalogs/system/system_messages.h"
+#include "sdk/block_files.h"
 #include "sdk/shared_parameters.h"
 
 namespace Qev {
@@ -55,6 +59,7 @@ void CClientUDPImpl::CheckSignature()
 
 bool CClientUDPImpl::OnInit()
 {
+    m_toldLoss = false;
     try {
         m_input = BindPin();
         return true;
@@ -102,9 +107,16 @@ bool CClientUDPImpl::SendData(const std::vector<std::uint8_t>& bytes)
                 return false;
         }
         const char* host = m_host ? m_host->GetValue() : nullptr;
+        const std::int32_t port = m_port ? m_port->GetValue() : kDefaultPort;
         sockaddr_in address{};
-        if (!sockets::ResolveIPv4(host ? host : "", m_port ? m_port->GetValue() : kDefaultPort, address))
+        std::string why;
+        if (!sockets::ResolveIPv4(host ? host : "", port, address, &why)) {
+            // The value is skipped; the run hears once that none arrives.
+            if (!std::exchange(m_toldLoss, true))
+                NotifyPeerFailure(*this, "UDP client: the host does not resolve, no value is sent to",
+                                  sockets::PeerName(host ? host : "", port), why, MESSAGE_LEVEL_DEBUG);
             return false;
+        }
         for (;;) {
             const ssize_t sent = ::sendto(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL,
                                           reinterpret_cast<const sockaddr*>(&address), sizeof address);
@@ -113,7 +125,12 @@ bool CClientUDPImpl::SendData(const std::vector<std::uint8_t>& bytes)
             if (errno != EINTR)
                 break;
         }
-        NotifyDebug("Socket Error Send- Code : %s\n", sockets::DescribeError(errno).c_str());
+        const int error = errno;
+        NotifyDebug("Socket Error Send- Code : %s\n", sockets::DescribeError(error).c_str());
+        if (!std::exchange(m_toldLoss, true))
+            ReportRunFailure(PeerFailureMessage("UDP client: cannot send to", sockets::PeerName(host ? host : "", port),
+                                                std::strerror(error))
+                                 .c_str());
     } catch (const std::exception&) {
         NotifyDebug("CClientUDPImpl::SendData: Error sending data\n");
     }

@@ -43,6 +43,7 @@ private:
     IInt* m_port = nullptr;
     IDatatype* m_input = nullptr;
     int m_socket = -1;
+    bool m_toldLoss = false;  // the run told that values do not reach the host
 };
 
 }  // namespace Qev

@@ -88,9 +88,11 @@ bool CServerUDPImpl::BindSocket()
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(static_cast<std::uint16_t>(m_port ? m_port->GetValue() : kDefaultPort));
+    const std::int32_t port = m_port ? m_port->GetValue() : kDefaultPort;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
     if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        NotifyDebug("Socket Error Connect- Code : %s\n", sockets::DescribeError(errno).c_str());
+        NotifyDebug("Socket Error Bind (UDP port %d)- Code : %s\n", static_cast<int>(port),
+                    sockets::DescribeError(errno).c_str());
         CloseSocket();
         return false;
     }

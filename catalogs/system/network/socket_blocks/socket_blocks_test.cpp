@@ -273,6 +273,16 @@ TEST(UdpClient, AHostThatDoesNotResolveSkipsTheValueAndTheBlockGoesOn)
     client.FeedString("input_data", "lost");
     ASSERT_TRUE(client.Start());
     EXPECT_TRUE(client.Execute());
+    EXPECT_TRUE(client.Execute());
+    // The run hears once that the values do not reach the host, and why.
+    const std::vector<std::string> lost = client.RunFailures();
+    ASSERT_EQ(lost.size(), 1u) << ::testing::PrintToString(lost);
+    EXPECT_EQ(lost[0].rfind("UDP client: the host does not resolve, no value is sent to: \"no-such-host.invalid\", port " +
+                                std::to_string(peer.Port()) + ": ",
+                            0),
+              0u)
+        << lost[0];
+    EXPECT_GT(lost[0].size(), lost[0].find("port") + 10) << "no reason: " << lost[0];
     ASSERT_TRUE(client.SetString("Host", "127.0.0.1"));
     client.FeedString("input_data", "kept");
     EXPECT_TRUE(client.Execute());
@@ -447,7 +457,9 @@ TEST(UdpServer, APortInUseFailsInitWithTheSystemsReason)
     DrivenBlock server("server_udp", kSystem);
     ASSERT_TRUE(server.SetInt("UDP Port", taken.Port()));
     EXPECT_FALSE(server.Start());
-    EXPECT_EQ(CountMessages(server.messages, "0: Socket Error Connect- Code : 98 (Address already in use)"), 1u)
+    EXPECT_EQ(CountMessages(server.messages, "0: Socket Error Bind (UDP port " + std::to_string(taken.Port()) +
+                                                 ")- Code : 98 (Address already in use)"),
+              1u)
         << ::testing::PrintToString(server.messages);
 }
 
@@ -506,6 +518,10 @@ TEST(TcpClient, WithoutAServerInitSucceedsAndEachValueIsLostWithTheConnectionTex
     EXPECT_LT(IndexOf(messages, "Socket Connecting.."), IndexOf(messages, "Code : 111"));
     EXPECT_LT(IndexOf(messages, "Code : 111"), IndexOf(messages, "Socket Closed"));
     EXPECT_EQ(CountMessages(messages, "Send Data"), 0u);
+    // The run hears once that the server cannot be reached, and why.
+    EXPECT_EQ(client.block.RunFailures(),
+              std::vector<std::string>{"ClientTCP: cannot connect to the server: \"127.0.0.1\", port " +
+                                       std::to_string(port) + ": Connection refused\n"});
     TcpListener listener(port);
     client.Send("three");
     const int connection = listener.Accept();

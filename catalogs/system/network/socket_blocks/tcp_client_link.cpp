@@ -6,9 +6,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogs/system/network/sockets/socket_io.h"
+#include "sdk/block_files.h"
 
 namespace Qev::system {
 
@@ -28,6 +32,7 @@ CTcpClientLink::~CTcpClientLink()
 
 bool CTcpClientLink::OpenLink(bool connect)
 {
+    m_toldUnreached = false;
     try {
         m_notifier = sockets::SharedSocketNotifier();
     } catch (const std::exception& e) {
@@ -82,8 +87,11 @@ void CTcpClientLink::OnSocketEvent(int socket, sockets::SocketEvent event, int e
 bool CTcpClientLink::ConnectSocket()
 {
     sockaddr_in address{};
-    if (!sockets::ResolveIPv4(Host().c_str(), Port(), address))
+    std::string why;
+    if (!sockets::ResolveIPv4(Host().c_str(), Port(), address, &why)) {
+        TellUnreached("the host does not resolve (" + why + ")");
         return false;
+    }
     NotifyInfo("%s - Socket Created\n", m_prefix);
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socket < 0)
@@ -110,6 +118,7 @@ bool CTcpClientLink::ConnectSocket()
     error = errno;
     if (error != EINPROGRESS) {
         NotifyDebug("Socket Error Connect- Code : %s\n", sockets::DescribeError(error).c_str());
+        TellUnreached(std::strerror(error));
         CloseSocket(socket);
         return false;
     }
@@ -126,17 +135,27 @@ bool CTcpClientLink::ConnectSocket()
     }
     if (!done) {
         NotifyInfo("%s - Socket Connecting Timeout\n", m_prefix);
+        TellUnreached("no answer within " + std::to_string(kConnectTimeout) + " ms");
         CloseSocket(socket);
         return false;
     }
     if (error != 0) {
         NotifyDebug("Socket Error Connect- Code : %s\n", sockets::DescribeError(error).c_str());
+        TellUnreached(std::strerror(error));
         CloseSocket(socket);
         return false;
     }
     Watch(socket, sockets::SOCKET_EVENT_CLOSE);
     NotifyInfo("%s - Socket Connected\n", m_prefix);
     return true;
+}
+
+void CTcpClientLink::TellUnreached(const std::string& why)
+{
+    if (std::exchange(m_toldUnreached, true))
+        return;
+    const std::string text = std::string(m_prefix) + ": cannot connect to the server";
+    ReportRunFailure(PeerFailureMessage(text.c_str(), sockets::PeerName(Host(), Port()), why).c_str());
 }
 
 void CTcpClientLink::CloseSocket(int which)

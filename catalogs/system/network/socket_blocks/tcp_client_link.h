@@ -7,6 +7,9 @@
 // the server closes it. Progress texts ("<prefix> - Socket Connected\n", ...)
 // are Message-level; the socket errors ("Socket Error Connect- Code : 111
 // (Connection refused)\n", ...) are Debug-level, with the errno and its text.
+// A server that cannot be reached (its host does not resolve, it refuses or
+// does not answer) is an error of the run, told once with the host, the port
+// and why.
 // Nothing is ever read from the connection.
 #include <condition_variable>
 #include <cstddef>
@@ -55,6 +58,9 @@ protected:
 
 private:
     void OnSocketEvent(int socket, sockets::SocketEvent event, int error);
+    // The run told once that the server cannot be reached (with why), the
+    // Debug texts the block posts kept as they are.
+    void TellUnreached(const std::string& why);
     void Watch(int socket, unsigned events);
 
     const char* m_prefix;
@@ -68,6 +74,7 @@ private:
     bool m_connectDone = false;
     int m_connectError = 0;
     int m_closing = 0;  // closes under way
+    bool m_toldUnreached = false;
 };
 
 }  // namespace Qev::system

@@ -85,7 +85,7 @@ std::string DescribeFailure(const IoResult& result)
 
 std::string DescribeError(int error) { return std::to_string(error) + " (" + std::strerror(error) + ")"; }
 
-bool ResolveIPv4(const char* host, int port, sockaddr_in& address)
+bool ResolveIPv4(const char* host, int port, sockaddr_in& address, std::string* why)
 {
     // A dotted address needs no resolver.
     address = sockaddr_in{};
@@ -96,13 +96,19 @@ bool ResolveIPv4(const char* host, int port, sockaddr_in& address)
     addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo* found = nullptr;
-    if (!host || ::getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
+    const int result = host && *host ? ::getaddrinfo(host, nullptr, &hints, &found) : EAI_NONAME;
+    if (result != 0 || !found) {
+        if (why)
+            *why = result == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(result != 0 ? result : EAI_NONAME);
         return false;
+    }
     std::memcpy(&address, found->ai_addr, sizeof address);
     ::freeaddrinfo(found);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     return true;
 }
+
+std::string PeerName(const std::string& host, int port) { return "\"" + host + "\", port " + std::to_string(port); }
 
 bool SetNonBlocking(int socket, bool nonBlocking)
 {

@@ -40,8 +40,12 @@ std::string DescribeFailure(const IoResult& result);
 std::string DescribeError(int error);
 
 // The first IPv4 address of the host (a name or a dotted address), with the
-// port; false when the name does not resolve.
-bool ResolveIPv4(const char* host, int port, sockaddr_in& address);
+// port; false when the name does not resolve, with the resolver's reason in
+// `why` when one is given.
+bool ResolveIPv4(const char* host, int port, sockaddr_in& address, std::string* why = nullptr);
+
+// How a block names its peer: "\"host\", port 5000".
+std::string PeerName(const std::string& host, int port);
 
 // Sets or clears O_NONBLOCK; false on failure.
 bool SetNonBlocking(int socket, bool nonBlocking);
