@@ -1,8 +1,10 @@
 #include "catalogs/system/display/scalar_graph_display_gdi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 
 #include "catalogs/system/system_messages.h"
 #include "kernel/objects/datatype_helpers.h"
@@ -30,6 +32,13 @@ std::string Formatted(const char* format, std::int32_t number)
     char text[128];
     std::snprintf(text, sizeof text, format, number);
     return text;
+}
+
+// The time window in the milliseconds the graph counts, held within an int:
+// a longer window is the longest one, never one wrapped below zero.
+int WindowMilliseconds(TIME ticks)
+{
+    return static_cast<int>(std::clamp<TIME>(ticks / 10000, 0, std::numeric_limits<int>::max()));
 }
 
 std::string InputID(std::int32_t i) { return Formatted("InputData%03d", i); }
@@ -176,7 +185,7 @@ void CScalarGraphDisplayGDI::OnChangedParameter(const std::string& id)
             if (id == kLabel) {
                 SetShowLabels(m_label->GetValue());
             } else if (id == kTimeWindow) {
-                SetTimeWindow(static_cast<int>(m_timeWindow->GetValue() / 10000));
+                SetTimeWindow(WindowMilliseconds(m_timeWindow->GetValue()));
             } else if (id.find(kColourPrefix) != std::string::npos && id.size() >= 12) {
                 const auto i = static_cast<std::int32_t>(std::atoi(id.substr(9, 3).c_str()));
                 if (i >= 0 && i < m_count)
@@ -241,7 +250,7 @@ bool CScalarGraphDisplayGDI::OnInit()
     SetShowLabels(m_label->GetValue());
     SetNumberOfLines(m_count);
     SetRange(m_minimum->GetValue(), m_maximum->GetValue());
-    SetTimeWindow(static_cast<int>(m_timeWindow->GetValue() / 10000));
+    SetTimeWindow(WindowMilliseconds(m_timeWindow->GetValue()));
     for (std::int32_t i = 0; i < m_count; ++i) {
         ApplyColour(i);
         SetVisible(i, m_shown[std::size_t(i)]->GetValue());
