@@ -293,7 +293,7 @@ const std::set<Key>& PlainNumbers()
         add("base", "DrawGraph", {"Durate"});
         // The span of the timestamps that one history image holds.
         add("base", "mhi", {"duration"});
-        // The time that a fixed ring of points spans.
+        // The time that a fixed ring of points spans, at most a day.
         add("system", "scalar_graph_display_gdi", {"durate"});
         // The widest text of a cell, held below the cell's text of 512 bytes.
         add("system", "table_display_gdi", {"prm_maxchar"});

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <limits>
 
 #include "catalogs/system/system_messages.h"
 #include "kernel/objects/datatype_helpers.h"
@@ -34,11 +33,16 @@ std::string Formatted(const char* format, std::int32_t number)
     return text;
 }
 
-// The time window in the milliseconds the graph counts, held within an int:
-// a longer window is the longest one, never one wrapped below zero.
+// The longest time window, in milliseconds: the graph counts times in the
+// ints of milliseconds, its buffer spanning three windows from the newest
+// time less one; a day leaves that within an int for three weeks of a run.
+constexpr TIME kLongestWindowMilliseconds = 24 * 3600 * 1000;
+
+// The time window in the milliseconds the graph counts: a longer window is
+// the longest one, never one wrapped below zero.
 int WindowMilliseconds(TIME ticks)
 {
-    return static_cast<int>(std::clamp<TIME>(ticks / 10000, 0, std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<TIME>(ticks / 10000, 1, kLongestWindowMilliseconds));
 }
 
 std::string InputID(std::int32_t i) { return Formatted("InputData%03d", i); }
