@@ -2682,6 +2682,10 @@ struct ServedExample {
     std::vector<std::pair<std::string, std::string>> reads;
     // The switch of the simulated device the patch runs on, when it needs one.
     const char* simulatedSwitch = nullptr;
+    // The port the patch stores and opens itself (a UDP server's), which a
+    // free port of the test's own replaces: two runs at once on one stored
+    // port would take each other's datagrams.
+    const char* storedPort = nullptr;
 };
 
 void PrintTo(const ServedExample& example, std::ostream* out) { *out << example.patch; }
@@ -2808,7 +2812,7 @@ const ServedExample kServedExamples[] = {
       {"coin RandomOutput", "0|0\\.[0-9]+|[1-9](\\.[0-9]+)?e-[0-9]+"}}},
     // The counts that went through the UDP client and server, joined (the
     // first may go out before the server listens).
-    {"udp_demo.qevx", "0.5", {{"join output_string", "\"(1;)?2;3;4\""}}},
+    {"udp_demo.qevx", "0.5", {{"join output_string", "\"(1;)?2;3;4\""}}, nullptr, "41177"},
     // The two halves of the mask both hit, with the silhouette's 15 and 11
     // pixels.
     {"hit_regions_demo.qevx", "0.5", {{"hits output", "\"0;1\""}, {"occupations output_string", "\"0 15;1 11\""}}},
@@ -2863,7 +2867,18 @@ TEST_P(ServedGallery, ReadThroughTheTestClientItsOutputsHoldWhatItComputed)
     std::optional<tqc::testing::ScopedEnv> simulated;
     if (example.simulatedSwitch)
         simulated.emplace(example.simulatedSwitch, "1");
-    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + example.patch, folder / example.patch);
+    std::string patch = ReadAll(std::string(QEV_EXAMPLES) + "/" + example.patch);
+    if (example.storedPort) {
+        const std::string stored = std::string("<Value>") + example.storedPort + "</Value>";
+        const std::string own = "<Value>" + std::to_string(Qev::remote::testing::FreeTcpPort()) + "</Value>";
+        std::size_t replaced = 0;
+        for (std::size_t at = patch.find(stored); at != std::string::npos; at = patch.find(stored, at + own.size())) {
+            patch.replace(at, stored.size(), own);
+            ++replaced;
+        }
+        ASSERT_GT(replaced, 0u) << example.storedPort;
+    }
+    std::ofstream(folder / example.patch, std::ios::binary) << patch;
     const std::string port = std::to_string(Qev::remote::testing::FreeTcpPort());
     tqc::testing::TestProcess server({QEV_CONSOLE, "--rcf-server", "--nowindow", "--console-log", "--server-port", port,
                                       "--server-path", folder.Path()},

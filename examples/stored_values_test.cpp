@@ -1,9 +1,11 @@
-// Stored values that a block does not keep, run by QevConsole as a user runs
-// a patch: gallery examples with one stored value changed to one that the
-// block refuses, replaces or falls back from (and a patch written by hand
-// with its parameters only), each run for a moment with the kernel log on
-// the console. Each gives the block's one warning naming the parameter, the
-// stored value and the value used instead, and the run still ends with 0.
+// Stored and read values, run by QevConsole as a user runs a patch: gallery
+// examples with one stored value changed to one that the block, the patch
+// reader or a file reader refuses, replaces or falls back from (and a patch
+// written by hand with its parameters only), and kernel properties files
+// with one value changed, each run for a moment with the kernel log on the
+// console. Each value the run does not keep gives one warning naming the
+// parameter (and its block) or the property, the stored value and the value
+// used instead; a value kept gives none, and is what the run took.
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -115,6 +117,12 @@ struct Case {
     std::vector<std::pair<const char*, const char*>> environment;
     // The devices the console's kernel folder maps (none: the build's folder).
     std::vector<examples::MappedDevice> devices = {};
+    // The console's options after the run's own, given the test's folder.
+    std::function<std::vector<std::string>(const TestFolder&)> options = {};
+    // What the run kept, checked given the test's folder once it ended.
+    std::function<void(const TestFolder&)> kept = {};
+    // The console's status: a block that failed a call ends the run with 249.
+    int status = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -124,6 +132,71 @@ std::string CustomFilter(const std::string& shape, const std::string& items)
     std::string document = WithValue(Example("auditory_demo.qevx"), "filter_bank", "filter", "0");
     document = WithParameterElement(document, "filter_bank", "custom_filter", "InitInfo", shape);
     return WithValue(document, "filter_bank", "custom_filter", items);
+}
+
+// The kernel properties file that the console saves, with the bool property
+// "patch_consistency_check" (saved as 1) stored as the text given.
+std::string PropertiesWithConsistencyCheck(const TestFolder& folder, const std::string& text)
+{
+    const std::string saved = folder / "saved.qevl";
+    tqc::testing::TestProcess save({QEV_CONSOLE, "--nowindow", "--num-repetitions", "0", "--save-properties", saved},
+                                   folder / "save.out", folder / "save.err");
+    EXPECT_TRUE(save.Started());
+    EXPECT_EQ(save.Started() ? save.Wait() : -1, 0) << save.Err();
+    std::string properties = ReadAll(saved);
+    const std::string stored = "<name>patch_consistency_check</name>\n\t<value>1</value>";
+    const std::size_t at = properties.find(stored);
+    EXPECT_NE(at, std::string::npos) << properties;
+    if (at != std::string::npos)
+        properties.replace(at, stored.size(), "<name>patch_consistency_check</name>\n\t<value>" + text + "</value>");
+    const std::string path = folder / "stored.qevl";
+    std::ofstream(path, std::ios::binary) << properties;
+    return path;
+}
+
+// A bool property stored as `text`: the run loads it and saves what it took.
+Case BoolProperty(const char* text, const char* taken)
+{
+    const std::string refused = std::string("The stored value \"") + text +
+                                "\" of kernel property \"patch_consistency_check\" is not kept (its type does not "
+                                "read it); \"1\" is used instead";
+    const bool isKept = std::string(text) == "1" || std::string(text) == "0" || std::string(text) == "+1" ||
+                        std::string(text) == "+0" || std::string(text) == "-0";
+    return {text,
+            [](const TestFolder&) { return Example("math_demo.qevx"); },
+            isKept ? std::string() : refused,
+            {},
+            {},
+            [text = std::string(text)](const TestFolder& folder) {
+                return std::vector<std::string>{"--load-properties", PropertiesWithConsistencyCheck(folder, text),
+                                                "--save-properties", folder / "taken.qevl"};
+            },
+            [taken = std::string(taken)](const TestFolder& folder) {
+                EXPECT_NE(ReadAll(folder / "taken.qevl")
+                              .find("<name>patch_consistency_check</name>\n\t<value>" + taken + "</value>"),
+                          std::string::npos);
+            }};
+}
+
+// The blobs example with its mask read from a file holding the text.
+std::string MaskFile(const TestFolder& folder, const std::string& text)
+{
+    const std::string mask = folder / "mask.txt";
+    std::ofstream(mask, std::ios::binary) << text;
+    return WithValue(Example("blobs_demo.qevx"), "doublematrix_from_file", "filename", mask);
+}
+
+// The classifier example with its histogram's sequence length as stored.
+std::string HistogramLength(const std::string& value, const std::string& domain)
+{
+    const std::string document =
+        WithParameterElement(Example("classifier_tools_demo.qevx"), "HistGenerator", "MaximumDimension", "Domain", domain);
+    return WithValue(document, "HistGenerator", "MaximumDimension", value);
+}
+
+std::string CanvasColour(const std::string& value)
+{
+    return WithValue(Example("graphs_demo.qevx"), "scalar_value_vs_sample_graph_overlay", "canvas_fill_color", value);
 }
 
 constexpr const char* kCustomRefused =
@@ -179,11 +252,56 @@ const Case kCases[] = {
      },
      "of parameter \"IR_filename\" is not kept (the impulse response file holds no sample); a response of no "
      "sample, which gives silence is used instead", {}},
+    // The patch reader: a matrix's stored shape, its colours, a number that a
+    // class declares the bound of.
+    {"a matrix shape that its class does not read gives way to the class's own",
+     [](const TestFolder&) { return CustomFilter("three by ten", "1 2 3 4 5 6 1 2 0.5 0"); },
+     "The stored init info of parameter \"custom_filter\" of block \"bank\" is not kept: \"three by ten\" (its class "
+     "does not read it); the class's own is used instead.", {}},
+    {"an empty matrix shape gives way to the class's own",
+     [](const TestFolder&) { return CustomFilter("", "1 2 3 4 5 6 1 2 0.5 0"); },
+     "The stored init info of parameter \"custom_filter\" of block \"bank\" is not kept: \"\" (it is empty); the "
+     "class's own is used instead.", {}},
+    {"a matrix of 0 x 0 does not take the values stored with it",
+     [](const TestFolder&) { return CustomFilter("0x0", "1 2 3 4 5 6 1 2 0.5 0"); },
+     "The stored value of parameter \"custom_filter\" of block \"bank\" was refused and is not kept: \"1 2 3 4 5 6 1 "
+     "2 0.5 0\"; \"\" is used instead.", {}},
+    {"a colour channel above 1 is 1",
+     [](const TestFolder&) { return CanvasColour("rgb: 1.2;0.5;0"); },
+     "The stored value of parameter \"canvas_fill_color\" of block \"scalar_graph\" is not kept: \"rgb: 1.2;0.5;0\" "
+     "(each channel of a colour lies in 0 to 1); \"rgb: 1;0.5;0\" is used instead.", {}},
+    {"a colour channel below 0 is 0",
+     [](const TestFolder&) { return CanvasColour("rgb: 0.5;-0.2;1"); },
+     "The stored value of parameter \"canvas_fill_color\" of block \"scalar_graph\" is not kept: \"rgb: 0.5;-0.2;1\" "
+     "(each channel of a colour lies in 0 to 1); \"rgb: 0.5;0;1\" is used instead.", {}},
+    {"a length past the bound its class declares is refused, as from a file written before the bound",
+     [](const TestFolder&) { return HistogramLength("2000000", "-1;1;0;0"); },
+     "The stored value of parameter \"MaximumDimension\" of block \"histogram\" lies outside its domain and is not "
+     "kept: \"2000000\"; \"1048576\" is used instead.", {}},
+    {"a no limit of a length whose class declares its bound is the bound's finite value",
+     [](const TestFolder&) { return HistogramLength("-1", "-1;1;1048576;1"); },
+     "The stored value of parameter \"MaximumDimension\" of block \"histogram\" is not kept: \"-1\" (0 or less "
+     "means no limit, and the history it sizes is bounded); \"1048576\" is used instead.", {}},
+    // A file that a block reads while running.
+    {"a matrix file holding 1e400 keeps the matrix's values and fails the call",
+     [](const TestFolder& folder) { return MaskFile(folder, "1x2\n1e400 0\n"); },
+     "the item \"1e400\" of row 1, column 1 is no double (past its range, or no number); the matrix keeps its "
+     "earlier values", {}, {}, {}, {}, 249},
+    // The kernel properties file: a bool is one digit, signed or not.
+    BoolProperty("01", "1"),
+    BoolProperty("+01", "1"),
+    BoolProperty("00", "1"),
+    BoolProperty("-00", "1"),
+    BoolProperty("1", "1"),
+    BoolProperty("0", "0"),
+    BoolProperty("+1", "1"),
+    BoolProperty("+0", "0"),
+    BoolProperty("-0", "0"),
 };
 
-class StoredValueNotKept : public ::testing::TestWithParam<Case> {};
+class StoredOrReadValue : public ::testing::TestWithParam<Case> {};
 
-TEST_P(StoredValueNotKept, TheConsoleRunLogsOneWarningWithBothValues)
+TEST_P(StoredOrReadValue, TheConsoleRunKeepsItOrLogsOneWarningWithBothValues)
 {
     const Case& c = GetParam();
     const TestFolder folder;
@@ -195,16 +313,25 @@ TEST_P(StoredValueNotKept, TheConsoleRunLogsOneWarningWithBothValues)
     std::vector<std::string> command = {QEV_CONSOLE, patch, "--nowindow", "--console-log", "--max-execution-time", "3"};
     if (!c.devices.empty())
         command.push_back("--kernel=" + examples::KernelWithDeviceMap(folder / "kernel", QEV_KERNEL_LIBRARY, c.devices));
+    if (c.options)
+        for (const std::string& option : c.options(folder))
+            command.push_back(option);
     tqc::testing::TestProcess run(command, folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started());
-    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(run.Wait(), c.status) << run.Err();
     const std::string out = run.Out();
-    std::size_t found = 0;
-    for (std::size_t at = out.find(c.warning); at != std::string::npos; at = out.find(c.warning, at + 1))
-        ++found;
-    EXPECT_EQ(found, 1u) << out;
+    if (c.warning.empty()) {
+        EXPECT_EQ(out.find("is not kept"), std::string::npos) << out;
+    } else {
+        std::size_t found = 0;
+        for (std::size_t at = out.find(c.warning); at != std::string::npos; at = out.find(c.warning, at + 1))
+            ++found;
+        EXPECT_EQ(found, 1u) << out;
+    }
+    if (c.kept)
+        c.kept(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StoredValueNotKept, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, StoredOrReadValue, ::testing::ValuesIn(kCases));
 
 }  // namespace stored_values_test

@@ -40,6 +40,11 @@ inline constexpr std::int32_t kMaxTrackedPoints = 1 << 14;
 // kMaxWindowLength pixels.
 inline constexpr std::int32_t kMaxWindowSide = 1 << 10;
 
+// The widest side of a picture that a block makes from its parameters (an
+// output image, a canvas): the widest a drawing surface takes. The picture's
+// buffer is bounded by kMaxBufferBytes besides.
+inline constexpr std::int32_t kMaxImageSide = 32767;
+
 // The most times a block repeats an operation over its input within one
 // activation (the iterations of a morphological filter): a thousand passes
 // of a 3 x 3 operator over a full-HD frame take about a second.
@@ -75,6 +80,22 @@ inline constexpr std::int32_t kMaxDeclaredPins = 256;
 // a device for (an audio block's buffer, a capture's block): about 22 s of
 // sound at 48 kHz, 8 MB of doubles a channel.
 inline constexpr std::int32_t kMaxBufferSamples = 1 << 20;
+
+// The most channels of one audio buffer that a block makes or asks a device
+// for: as many as the pins a block declares, one a channel where it splits
+// them. Each channel holds a buffer's samples, so that the count times the
+// samples must also fit kMaxBufferBytes.
+inline constexpr std::int32_t kMaxAudioChannels = kMaxDeclaredPins;
+
+// The longest buffer that a block makes from a duration (an audio buffer, a
+// device's ring), in 100-ns ticks: a minute. Its samples are bounded by
+// kMaxBufferSamples and kMaxBufferBytes besides, at the rate it is made at.
+inline constexpr std::int64_t kMaxBufferDuration = 60 * std::int64_t{10'000'000};
+
+// The longest span of time whose values a block keeps (a graph's time axis,
+// and what it keeps beyond it for the autoscale), in 100-ns ticks: an hour,
+// 3.6 million values of a clock of 1 kHz.
+inline constexpr std::int64_t kMaxHistoryDuration = 3600 * std::int64_t{10'000'000};
 
 // The highest sampling rate that a block asks of a sound device or makes
 // audio at: the highest rate of PCM audio that sound hardware offers.

@@ -37,7 +37,9 @@ void CSc2Au::InitSignature()
     m_rate = RegisterIntParameter(
         IntWithin(kRate, IDS_SAMPLING_RATE, IDS_SAMPLING_RATE_DESCRIPTION, kLowestRate, kHighestRate), kDefaultRate);
     m_frame = RegisterIntParameter(
-        IntWithin(kFrame, IDS_FRAME_SIZE, IDS_FRAME_SIZE_DESCRIPTION, kShortestFrame, kLongestFrame), kDefaultFrame);
+        IntWithin(kFrame, IDS_FRAME_SIZE, IDS_FRAME_SIZE_DESCRIPTION, kShortestFrame, kLongestFrame)
+            .bounds(BOUNDED_MEMORY, kLongestFrame),
+        kDefaultFrame);
     pin_info carrier(kCarrier);
     carrier.name(IDS_CARRIER_FREQUENCY).description(IDS_CARRIER_FREQUENCY_DESCRIPTION).design_time(true).run_time(true);
     carrier.double_domain(true).lower_bound(kLowestCarrier, true).upper_bound(kHighestCarrier, true);

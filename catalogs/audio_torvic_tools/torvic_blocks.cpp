@@ -119,6 +119,7 @@ void CTorvicAnalyser::InitSignature()
     pin_info partials(kPartials);
     partials.name(IDS_PARTIALS).description(IDS_PARTIALS_DESCRIPTION).design_time(true).run_time(false);
     partials.int_domain(true).lower_bound(kFewestPartials, true).upper_bound(kMostBlockPartials, true);
+    partials.bounds(BOUNDED_COUNT, kMostBlockPartials);
     m_partials = RegisterIntParameter(partials, kDefaultPartials);
 
     const auto pitchLimit = [this](const char* id, int name, int description, double value) {

@@ -41,7 +41,8 @@ void CDemux::InitSignature()
         .run_time(false)
         .int_domain(true)
         .lower_bound(kMinOutputs, true)
-        .upper_bound(kMaxOutputs, true);
+        .upper_bound(kMaxOutputs, true)
+        .bounds(BOUNDED_COUNT, kMaxOutputs);
     RegisterIntParameter(count, m_outputs);
     pin_info mode("TypeDemux");
     mode.name(IDS_DEMUX_TYPE)

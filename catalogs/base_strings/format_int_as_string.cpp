@@ -37,7 +37,9 @@ void CFormatIntAsStringImpl::InitSignature()
 {
     pin_info width("num_character");
     width.name("NumCharacter").description("Number of character");
+    // The width of the text made, in fill characters of a byte at least.
     width.int_domain(true).lower_bound(0, true);
+    width.bounds(BOUNDED_MEMORY, static_cast<double>(kMaxOutputBytes));
     m_width = RegisterIntParameter(width, kDefaultWidth);
     m_fill = RegisterStringParameter(pin_info("format_string").name("FormatString").description("Specifies character to add"),
                                      kDefaultFill);

@@ -811,7 +811,14 @@ TEST(FormatIntAsString, AWidthPastTheBoundIsAnError)
         ASSERT_TRUE(block.Execute());
         const std::string before = block.OutputString("output");
         EXPECT_EQ(before, std::string(c.fill) == "0" ? "0042" : "abab42");
-        ASSERT_TRUE(block.SetInt("num_character", c.width));
+        // A width past the most bytes of a text is refused when set, and
+        // held as a patch file written without its bound holds it.
+        if (c.width > 64 * 1024 * 1024) {
+            EXPECT_FALSE(block.SetInt("num_character", c.width));
+            block.HoldInt("num_character", c.width);
+        } else {
+            ASSERT_TRUE(block.SetInt("num_character", c.width));
+        }
         EXPECT_TRUE(block.Execute());
         EXPECT_EQ(block.OutputString("output"), before) << c.width;
         EXPECT_THAT(block.messages, ElementsAre(std::string(kError) + "FormatIntAsString: " + c.message)) << c.width;

@@ -46,7 +46,10 @@ void CMaxCrossCorrelation::InitSignature()
 {
     pin_info lag(kMaximumLag);
     lag.name(IDS_MAXIMUM_LAG).description(IDS_MAXIMUM_LAG_DESCRIPTION).run_time(false);
+    // The lag is a window of both buffers: at most the two of it fill the
+    // budget (Init holds the lag and the length together to it).
     lag.int_domain(true).lower_bound(0, true);
+    lag.bounds(BOUNDED_MEMORY, static_cast<double>(kMemoryBudgetBytes / (2 * std::int64_t{sizeof(float)})));
     m_maximumLag = RegisterIntParameter(lag, kDefaultMaximumLag);
     RegisterKernelInput(SeriesInput(kFirst, IDS_INPUT1_BUFFER, IDS_INPUT1_BUFFER_DESCRIPTION, true),
                         "generic_datatype");

@@ -10,6 +10,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IKernelEventDispatcher.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -166,6 +167,7 @@ void CDeckLinkInput::DeclareMediaPins()
         pin_info channels(kNumChannels);
         channels.name("Num Audio Channels").description("Specifies the number of audio channels to capture").run_time(false);
         channels.int_domain(true).lower_bound(1, true);
+        channels.bounds(BOUNDED_MEMORY, limits::kMaxAudioChannels);
         m_numChannels = RegisterIntParameter(channels, kDefaultChannels);
         pin_info format(kSampleFormat);
         format.name("Audio Sample Format").description("Specifies the format of each sample of audio").run_time(false);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "sdk/block_limits.h"
+
 namespace Qev {
 
 namespace {
@@ -13,9 +15,15 @@ constexpr const char* kXAxisMode = "x_axis_mode";
 
 double Seconds(TIME ticks) { return double(ticks) / CScalarValueVsTime::kTicksPerSecond; }
 
+// A span of time whose values the graph keeps.
 pin_info DurationParameter(const char* id, const char* name, const char* description)
 {
-    return pin_info(id).name(name).description(description).type_catalog_id("kernel").type_class_id("time");
+    return pin_info(id)
+        .name(name)
+        .description(description)
+        .type_catalog_id("kernel")
+        .type_class_id("time")
+        .bounds(BOUNDED_HISTORY, static_cast<double>(limits::kMaxHistoryDuration));
 }
 
 }  // namespace

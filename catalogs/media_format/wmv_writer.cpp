@@ -81,6 +81,7 @@ void CWMVWriterImpl::InitSignature()
     pin_info texts(kTextStreams);
     texts.name("Number of text input stream").description("Number of text input stream").run_time(false);
     texts.int_domain(true).lower_bound(0, true).upper_bound(kMaxTextStreams, true);
+    texts.bounds(BOUNDED_COUNT, kMaxTextStreams);
     m_textStreams = RegisterIntParameter(texts, 0);
     m_mirror = RegisterBoolParameter(pin_info(kMirror).name("Vertical Mirror").description("Vertical Mirror").run_time(false),
                                      true);

@@ -196,6 +196,7 @@ void CMediaFileReader::DeclareAudioSection()
     pin_info channels(kChannels);
     channels.name("Number of audio channel").description("Number of audio channel").run_time(false);
     channels.int_domain(true).lower_bound(1, true).upper_bound(kMaxChannels, true);
+    channels.bounds(BOUNDED_MEMORY, kMaxChannels);
     m_channels = RegisterIntParameter(channels, kDefaultChannels);
     std::vector<std::string> formats;
     for (std::int32_t code = 0; code <= PCM_FORMAT_32F; ++code)

@@ -232,7 +232,8 @@ void CMediaFileWriter::AudioStep()
     };
     audio(Number(kAudioBitRate, "Audio bitrate", "Audio bitrate in bits per second"), m_remembered.audioBitRate);
     audio(Number(kSampleRate, "Audio samplarate", "Audio samplerate in samples per second"), m_remembered.sampleRate);
-    audio(Number(kChannels, "Audio channels", "Number of audio channels"), m_remembered.channels);
+    audio(Number(kChannels, "Audio channels", "Number of audio channels").bounds(BOUNDED_MEMORY, kMaxChannels),
+          m_remembered.channels);
     audio(Combo(kSampleFormat, "Audio sample format", kSampleFormatDescription,
                 {"Auto", "8bits unsigned", "16bits signed", "32 bits signed", "32bits float", "64bits float"}),
           m_remembered.sampleFormat);

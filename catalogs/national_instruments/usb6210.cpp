@@ -84,6 +84,7 @@ void CUSB6210::InitSignature()
     pin_info channels(kChannels);
     channels.name(kChannels).description("The number of channels to be acquired").run_time(false);
     channels.int_domain(true).lower_bound(0, false).upper_bound(kMaxChannels, true);
+    channels.bounds(BOUNDED_COUNT, kMaxChannels);
     m_channels = RegisterIntParameter(channels, kDefaultChannels);
     pin_info frequency(kFrequency);
     frequency.name(kFrequency).description("The sampling frequency ").run_time(false);

@@ -10,6 +10,7 @@
 #include "catalogs/opencv/image_headers.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IInitInfos.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::opencv {
 
@@ -124,7 +125,9 @@ void CCircularHoughTransform::InitSignature()
     circles.name("Maximum returned circles")
         .description("Maximal number of the circles returned by the circular Hough transform.")
         .run_time(false);
+    // The rows of the output matrix.
     circles.int_domain(true).lower_bound(1, true);
+    circles.bounds(BOUNDED_MEMORY, limits::kMaxWindowLength);
     m_maximumCircles = RegisterIntParameter(circles, kDefaultMaximumCircles);
 
     m_showImage = RegisterBoolParameter(

@@ -5,6 +5,7 @@
 #include "catalogs/opencv/blob_source.h"
 #include "catalogs/opencv/image_headers.h"
 #include "catalogs/opencv/point_labels.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::opencv {
 
@@ -52,7 +53,11 @@ void CGoodFeatures::InitSignature()
     DeclareOutput(kDouble);
     RegisterParameter(pin_info(kLoadID).name("Generate new points").description("Generates new points to track").trigger_type());
     m_points = RegisterIntParameter(
-        pin_info(kPointsID).name("Points To Track").description("Number of Points To Track").run_time(false),
+        pin_info(kPointsID)
+            .name("Points To Track")
+            .description("Number of Points To Track")
+            .run_time(false)
+            .bounds(BOUNDED_COUNT, limits::kMaxTrackedPoints),
         kDefaultPoints);
     m_quality = RegisterDoubleParameter(pin_info(kQualityID)
                                             .name("Quality Level")

@@ -2,6 +2,7 @@
 
 #include "catalogs/opencv/image_headers.h"
 #include "catalogs/opencv/stereo_gc/graph_cut_stereo.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::opencv {
 
@@ -38,13 +39,15 @@ void StereoCorrespondence::InitSignature()
         pin_info(kDisparitiesID)
             .name("Number of disparities")
             .description("The number of disparities of the graph cut-based stereo correspondence algorithm.")
-            .run_time(false),
+            .run_time(false)
+            .bounds(BOUNDED_REPETITION, limits::kMaxWindowSide),
         kDefaultDisparities);
     m_iterationsParameter = RegisterIntParameter(
         pin_info(kIterationsID)
             .name("Maximum number of iterations")
             .description("On each iteration all possible (or reasonable) alpha-expansions are tried.")
-            .run_time(false),
+            .run_time(false)
+            .bounds(BOUNDED_REPETITION, limits::kMaxRepetitions),
         kDefaultIterations);
     RegisterOutput(pin_info(kOutputID)
                        .name("Depth map")

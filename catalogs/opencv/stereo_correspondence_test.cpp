@@ -297,7 +297,8 @@ TEST(StereoCorrespondence, AShiftBeyondTheDisparitiesIsNotFound)
 TEST(StereoCorrespondence, DisparitiesBeyondTheWidthAreNoFurtherLabels)
 {
     const Stereogram pair = Dots({24, 16}, [](int, int) { return -3; });
-    EXPECT_TRUE(SameSamples(DepthOf(pair, 1 << 30), DepthOf(pair, 24)));
+    // The most a set takes (and a patch may hold), far past the 24 columns.
+    EXPECT_TRUE(SameSamples(DepthOf(pair, 1024), DepthOf(pair, 24)));
 }
 
 }  // namespace stereo_correspondence_test

@@ -173,9 +173,11 @@ const std::vector<HostileCase>& Cases()
         {"KohonenRowsStoredBelowOneAreRefusedAtInit", "QevML", "kohonenmap", {},
          "KohonenMapParameterRows = -2^31 (stored)", nullptr, "-2147483648", "0",
          "KohonenMap: \"KohonenMapParameterRows\" is -2147483648: it must lie between 1 and 100."},
-        {"KohonenColumnsStoredPastAHundredAreRefusedAtInit", "QevML", "kohonenmap", {},
-         "KohonenMapParameterCols = 2^31-1 (stored)", nullptr, "2147483647", "0",
-         "KohonenMap: \"KohonenMapParameterCols\" is 2147483647: it must lie between 1 and 100."},
+        // The columns declare their bound: past it a stored count is not kept.
+        {"KohonenColumnsStoredPastAHundredAreNotKept", "QevML", "kohonenmap", {},
+         "KohonenMapParameterCols = 2^31-1 (stored)", nullptr, "40", "1",
+         "The stored value of parameter \"KohonenMapParameterCols\" of block \"swept\" lies outside its domain and "
+         "is not kept: \"2147483647\"; \"40\" is used instead."},
         {"SpectralEnvelopeHarmonicsPastTheLargestBufferAreRefused", "base", "spectral_envelope_extractor", {},
          "number_of_armonics = 2^31-1 (set)", "0", nullptr, "1"},
         {"SpectralEnvelopeHarmonicsStoredPastTheirBoundAreNotKept", "base", "spectral_envelope_extractor", {},

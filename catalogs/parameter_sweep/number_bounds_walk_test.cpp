@@ -4,8 +4,8 @@
 // (pin_info::bounds), with a finite default within its largest value; the
 // others are listed as plain numbers (plain_numbers.cpp), each reviewed as
 // sizing nothing its block keeps (a threshold, a coordinate, a gain, a rate,
-// a port), or as sizing one whose declaration is still to be made. A number
-// that chooses an item of a list (a combo's index) is plain by its layout.
+// a port). A number that chooses an item of a list (a combo's index) is
+// plain by its layout; any other fails the walk.
 // The default walk and the hostile sweep hold each class to what it declares
 // (sweep_child.cpp).
 #include <iostream>
@@ -20,6 +20,7 @@
 
 #include "catalogs/parameter_sweep/block_class_walk.h"
 #include "catalogs/parameter_sweep/plain_numbers.h"
+#include "kernel/patch/parameter_bounds.h"
 #include "qev/IDatatypeLayouts.h"
 #include "qev/IParameterBounds.h"
 #include "qev/IScalarDatatypes.h"
@@ -56,21 +57,10 @@ const std::map<Key, EBoundedQuantity>& NamedCases()
     return cases;
 }
 
-std::optional<double> DefaultOf(IDatatype* value)
-{
-    if (auto* whole = dynamic_cast<IInt*>(value))
-        return whole->GetValue();
-    if (auto* real = dynamic_cast<IDouble*>(value))
-        return real->GetValue();
-    if (auto* time = dynamic_cast<ITime*>(value))
-        return static_cast<double>(time->GetValue());
-    return std::nullopt;
-}
-
 TEST(NumberBoundsWalk, EveryNumberParameterThatSizesWhatItsBlockKeepsDeclaresItsBoundOrIsListed)
 {
     std::vector<std::string> undeclared, unbounded;
-    std::set<Key> seenPlain, seenToDeclare;
+    std::set<Key> seenPlain;
     std::map<Key, ParameterBound> seenNamed;
     int numbers = 0;
     int declared = 0;
@@ -81,7 +71,7 @@ TEST(NumberBoundsWalk, EveryNumberParameterThatSizesWhatItsBlockKeepsDeclaresIts
         const auto* bounds = dynamic_cast<const IParameterBounds*>(&signature);
         for (std::int32_t p = 0; parameters && p < parameters->GetCount(); ++p) {
             IParameterPinSignature* parameter = parameters->GetAt(p);
-            const std::optional<double> value = DefaultOf(parameter->GetDatatype());
+            const std::optional<double> value = NumberOf(parameter->GetDatatype());
             if (!value)
                 continue;
             ++numbers;
@@ -102,8 +92,6 @@ TEST(NumberBoundsWalk, EveryNumberParameterThatSizesWhatItsBlockKeepsDeclaresIts
                 ++choices;
             } else if (plain_numbers::PlainNumbers().count(key)) {
                 seenPlain.insert(key);
-            } else if (plain_numbers::SizingToDeclare().count(key)) {
-                seenToDeclare.insert(key);
             } else {
                 undeclared.push_back(name + " (" + (parameter->GetName() ? parameter->GetName() : "") + ")");
             }
@@ -119,9 +107,6 @@ TEST(NumberBoundsWalk, EveryNumberParameterThatSizesWhatItsBlockKeepsDeclaresIts
     for (const Key& key : plain_numbers::PlainNumbers())
         if (!seenPlain.count(key))
             stale.push_back(std::get<0>(key) + ", " + std::get<1>(key) + ", " + std::get<2>(key));
-    for (const Key& key : plain_numbers::SizingToDeclare())
-        if (!seenToDeclare.count(key))
-            stale.push_back(std::get<0>(key) + ", " + std::get<1>(key) + ", " + std::get<2>(key) + " (to declare)");
     EXPECT_TRUE(stale.empty()) << "listed but no such undeclared number parameter:\n" << Lines(stale);
     for (const auto& [key, quantity] : NamedCases()) {
         ASSERT_TRUE(seenNamed.count(key)) << std::get<1>(key) << " " << std::get<2>(key);
@@ -130,8 +115,8 @@ TEST(NumberBoundsWalk, EveryNumberParameterThatSizesWhatItsBlockKeepsDeclaresIts
     }
     EXPECT_GT(walked.classes, 400);
     std::cout << walked.classes << " block classes, " << numbers << " number parameters: " << declared
-              << " declared with their bound, " << choices << " choices, " << seenPlain.size() << " plain, "
-              << seenToDeclare.size() << " sizing still to declare" << std::endl;
+              << " declared with their bound, " << choices << " choices, " << seenPlain.size() << " plain"
+              << std::endl;
 }
 
 }  // namespace

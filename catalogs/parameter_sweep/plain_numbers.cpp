@@ -101,7 +101,7 @@ const std::set<Key>& PlainNumbers()
         add("base", "FIRFilter", {"FIRCutOff1Frequency", "FIRCutOff2Frequency", "ResetCycles", "ResetValue"});
         add("base", "FaceDetection", {"Flags", "MinNeighboors", "ScaleFactor"});
         add("base", "Foreground_Detection", {"Detection", "Frame", "UpdBGProp", "UpdBGRef", "change_all", "change_quant", "change_use", "distortion", "value_all", "value_quant", "value_use"});
-        add("base", "GeneratorBufferAudio", {"amplitude_form", "durate", "frequence_form", "offsetform", "phase"});
+        add("base", "GeneratorBufferAudio", {"amplitude_form", "frequence_form", "offsetform", "phase"});
         add("base", "GetItem", {"ColNumber", "RowNumber"});
         add("base", "Good_Features", {"minimum_distance", "quality_level"});
         add("base", "GrayToColor", {"blu", "green", "red"});
@@ -263,102 +263,43 @@ const std::set<Key>& PlainNumbers()
         add("system", "video-server", {"quality", "tcp-port"});
         add("system", "wave_input", {"samplingrate"});
         add("system", "wdmvideo_input", {"brightness_value", "fps", "gain_value"});
+        // Numbers that read like sizes, reviewed as sizing nothing that
+        // their block keeps, each for its reason.
+        // The intervals of a uniform quantizer: its steps, no cell is kept.
+        add("QevGP", "HitCellDetector", {"CellsX", "CellsY"});
+        // A frame rate, a divisor of the gesture's frames.
+        add("QevGP", "Impulsivity", {"Frames"});
+        // The exponent of a p-norm.
+        add("QevGP", "CrossRecurrencePlot", {"Order"});
+        add("QevGP", "RecurrencePlot", {"Order"});
+        // Read-only counts that the stored list must match: the list's own
+        // items are what the block keeps.
+        add("QevGP", "SymmetryIndex-3D", {"PointsNumber"});
+        add("RGB-D_Common", "Draw2DSkeleton", {"BonesNumber"});
+        // The training steps before the map runs, one an activation.
+        add("QevML", "kohonenmap", {"KohonenMapParameterIterations"});
+        // Kept with the patch and bounding nothing: the sequence keeps its
+        // newest values, as many as a sequence keeps at most.
+        add("QevML", "SubSampler", {"Maximum Dimension"});
+        // Numbers written into the file's header.
+        add("Varlo", "QualisysTSVWriter", {"num_of_analog", "num_of_camera"});
+        // A span of the song, whose messages (the file's own) one buffer takes.
+        add("base", "ReadMidi", {"buffer_length"});
+        // A window of the input matrix, refused at Init past its rows or columns.
+        add("base", "matrix_extract", {"size_column", "size_row"});
+        // Kept with the patch: the block's grid of octaves is fixed.
+        add("base", "Matrix resc log", {"OctaveDim", "OctaveNumber"});
+        // The time that an image of the background's size spans.
+        add("base", "DrawGraph", {"Durate"});
+        // The span of the timestamps that one history image holds.
+        add("base", "mhi", {"duration"});
+        // The time that a fixed ring of points spans, at most a day.
+        add("system", "scalar_graph_display_gdi", {"durate"});
+        // The widest text of a cell, held below the cell's text of 512 bytes.
+        add("system", "table_display_gdi", {"prm_maxchar"});
         return keys;
     }();
     return plain;
-}
-
-const std::set<Key>& SizingToDeclare()
-{
-    static const std::set<Key> sizing = [] {
-        std::set<Key> keys;
-        const auto add = [&](const char* catalog, const char* classID, std::initializer_list<const char*> ids) {
-            Add(keys, catalog, classID, ids);
-        };
-        add("3D", "GlDisplay", {"CanvasHeight", "CanvasWidth"});
-        add("3D", "Obj3DGenerator", {"ObjSlices"});
-        add("3D", "SpaceAddObjs", {"ParamEntries"});
-        add("3D", "glDraw", {"ImageHeight", "ImageWidth"});
-        add("NationalInstruments", "USB6210", {"Number of channels"});
-        add("QevGP", "CrossRecurrencePlot", {"Order"});
-        add("QevGP", "EmptyTrajectoryGenerator", {"MaxSize"});
-        add("QevGP", "GeometricTrajectoryFromPoints", {"MaxSize"});
-        add("QevGP", "GestureSegmenter", {"PointNumber"});
-        add("QevGP", "HitCellDetector", {"CellsX", "CellsY"});
-        add("QevGP", "Impulsivity", {"Frames"});
-        add("QevGP", "KineticEnergyIndex", {"KineticEnergyIndexPointNumber"});
-        add("QevGP", "PositionDependingPotentials", {"CellsAlongX", "CellsAlongY"});
-        add("QevGP", "RecurrencePlot", {"Order"});
-        add("QevGP", "RegionDependingPotentials", {"CellsAlongX", "CellsAlongY", "NumOfRegions"});
-        add("QevGP", "SetTrajectoryProperties", {"MaxSize"});
-        add("QevGP", "SymmetryIndex-3D", {"PointsNumber"});
-        add("QevGP", "TrajectoryFeatures-3D", {"Standard_Deviation_Lenght"});
-        add("QevGP", "TrajectoryFromPoints", {"MaxSize"});
-        add("QevGP", "pixel_weight_quantity_of_motion", {"window_lenght"});
-        add("QevGP", "quantity_of_motion", {"window_lenght"});
-        add("QevML", "DecisionByVoting", {"MaximumDimension", "NumberOfAnswers"});
-        add("QevML", "HistGenerator", {"MaximumDimension", "NumberOfBins", "NumberOfHistograms"});
-        add("QevML", "SVMTrain", {"CacheSize", "MaxSize"});
-        add("QevML", "SubSampler", {"Maximum Dimension"});
-        add("QevML", "kohonenmap", {"KohonenMapParameterIterations"});
-        add("RGB-D_Common", "Draw2DSkeleton", {"BonesNumber"});
-        add("RGB-D_Common", "UsersDataManager", {"Number_Of_Outputs"});
-        add("RGB-D_DepthSense", "IisuExtractor", {"Number_Of_Users"});
-        add("RGB-D_OpenNI", "OniPlayer", {"Number_Of_Users"});
-        add("RGB-D_OpenNI", "OpenNIExtractor", {"Number_Of_Users"});
-        add("RGB-D_OpenNI2.0", "OniPlayer2", {"Number_Of_Users"});
-        add("RGB-D_OpenNI2.0", "OpenNI20Extractor", {"Number_Of_Users"});
-        add("Varlo", "QualisysTSVWriter", {"num_of_analog", "num_of_camera"});
-        add("base", "Demux", {"NOutput"});
-        add("base", "Display", {"nInput"});
-        add("base", "DrawGraph", {"Durate"});
-        add("base", "GeneratorBufferAudio", {"samples"});
-        add("base", "Good_Features", {"points_to_tracks"});
-        add("base", "MP3_FileReader", {"number_of_samples"});
-        add("base", "Matrix resc log", {"OctaveDim", "OctaveNumber"});
-        add("base", "MatrixDisplay", {"Height", "Width"});
-        add("base", "MatrixDistance", {"ParamDim"});
-        add("base", "ReadMidi", {"buffer_length"});
-        add("base", "SignalGenerator", {"BufferSize"});
-        add("base", "VectorGenerator", {"Size"});
-        add("base", "VectorRemapper", {"NumberOfItems"});
-        add("base", "WMVWriter", {"text_stream_count"});
-        add("base", "aiffreader", {"num_channels"});
-        add("base", "bg_brightness_cromaticity_distortion", {"training_set_size"});
-        add("base", "circular_hough_transform", {"maximum_circles"});
-        add("base", "ellipsoid_3d", {"max-iterations"});
-        add("base", "format_int_as_string", {"num_character"});
-        add("base", "image_histogram", {"num_bins"});
-        add("base", "linear_kalman_filter", {"control_dimension", "measure_dimension", "state_dimension"});
-        add("base", "local_binary_patterns", {"number_of_pixels"});
-        add("base", "matrix_extract", {"size_column", "size_row"});
-        add("base", "max_cross_correlation", {"maximum_lag"});
-        add("base", "media_file_reader", {"num_audio_channels"});
-        add("base", "media_file_writer", {"num_audio_channels"});
-        add("base", "mhi", {"duration", "wnd-size"});
-        add("base", "pcm_dynamic_to_static_audio_buffer", {"num_samples"});
-        add("base", "rebufferaudio", {"buffer_duration"});
-        add("base", "scalar_to_audio_conversion", {"Frame_size"});
-        add("base", "spectral_envelope_extractor", {"number_of_armonics"});
-        add("base", "stereocorrespondence", {"sc_disparities", "sc_iterations"});
-        add("base", "torvic_rtan", {"n_of_partials"});
-        add("base", "torvic_rtansyn", {"n_of_partials"});
-        add("decklink", "decklink_input", {"num_channels"});
-        add("gpgpu", "performance_test", {"num_executions "});
-        add("leap_catalog", "HandsDataManager", {"handsNumber"});
-        add("system", "dsound_input", {"num_channels"});
-        add("system", "scalar_graph_display_gdi", {"durate"});
-        add("system", "scalar_value_vs_time_graph_display", {"invisible_duration", "visible_duration"});
-        add("system", "scalar_value_vs_time_graph_overlay", {"invisible_duration", "visible_duration"});
-        add("system", "string_display", {"number_of_columns", "number_of_lines"});
-        add("system", "table_display_gdi", {"prm_maxchar"});
-        add("system", "wave_input", {"numchannels", "samples"});
-        add("system", "wave_output", {"min_num_device_buffers"});
-        // Refused past a hundred by the map's own check at Init.
-        add("QevML", "kohonenmap", {"KohonenMapParameterCols", "KohonenMapParameterRows"});
-        return keys;
-    }();
-    return sizing;
 }
 
 }  // namespace Qev::plain_numbers

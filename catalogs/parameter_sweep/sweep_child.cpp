@@ -47,6 +47,7 @@
 #include "kernel/core/counted_ref.h"
 #include "kernel/engine/engine_reports.h"
 #include "kernel/objects/datatype_helpers.h"
+#include "kernel/patch/parameter_bounds.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/CatalogModuleExports.h"
 #include "qev/IAudioBufferInitInfo.h"
@@ -663,16 +664,6 @@ bool DoubleAdmitted(const Bounds<double>& b, double v)
     constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
     return !(b.hasMin && v < (b.minExclusive ? b.min + kEpsilon : b.min)) &&
            !(b.hasMax && v > (b.maxExclusive ? b.max - kEpsilon : b.max));
-}
-
-// The number an int or double datatype holds.
-std::optional<double> NumberOf(IDatatype* datatype)
-{
-    if (auto* whole = dynamic_cast<IInt*>(datatype))
-        return whole->GetValue();
-    if (auto* real = dynamic_cast<IDouble*>(datatype))
-        return real->GetValue();
-    return std::nullopt;
 }
 
 // Writes the value into a datatype of the parameter's kind.

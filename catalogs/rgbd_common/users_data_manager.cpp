@@ -123,6 +123,7 @@ void CUsersDataManager::InitSignature()
     outputs.name("Number Of Outputs").description("The number of users to be extracted from the labelled set")
         .run_time(false);
     outputs.int_domain(true).lower_bound(1, true).upper_bound(kMaximumOutputs, true);
+    outputs.bounds(BOUNDED_COUNT, kMaximumOutputs);
     m_numberOfOutputs = RegisterIntParameter(outputs, kDefaultOutputs);
     m_groupCount = kDefaultOutputs;
     m_outputFace = RegisterBoolParameter(

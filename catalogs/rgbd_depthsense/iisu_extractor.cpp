@@ -41,6 +41,8 @@ constexpr std::int32_t kDefaultSensorType = 0;
 constexpr std::int32_t kDefaultFps = 30;
 constexpr std::int32_t kDefaultFormat = 1;
 constexpr std::int32_t kDefaultUsers = 4;
+// The most users the sensor tracks at once, each an output group of its own.
+constexpr std::int32_t kMaximumUsers = 10;
 constexpr std::int32_t kDefaultThings = kSkeleton;
 constexpr std::int32_t kDefaultCoordsReference = 1;
 constexpr std::int32_t kDefaultCentroids = 100;
@@ -131,8 +133,9 @@ void CIisuExtractor::InitSignature()
                                    {"Don't Capture DepthMap", "Black and white depthmap"})),
         kDefaultFormat);
     m_users = RegisterIntParameter(
-        (BoundedInt(kUsers, "Number Of Users", "The maximum number of users to be tracked", 1, 10)
-                    .run_time(false)),
+        (BoundedInt(kUsers, "Number Of Users", "The maximum number of users to be tracked", 1, kMaximumUsers)
+             .bounds(BOUNDED_COUNT, kMaximumUsers)
+             .run_time(false)),
         kDefaultUsers);
     m_things = RegisterIntParameter(
         (ComboParameterInfo(kThings, "Things to  Track", "The data to be extracted",

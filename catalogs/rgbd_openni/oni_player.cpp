@@ -120,6 +120,7 @@ void COniPlayer::InitSignature()
     pin_info users(kNumberOfUsersID);
     users.name("Number Of Users").description("The maximum number of users to be tracked").run_time(false);
     users.int_domain(true).lower_bound(kMinimumUsers, true).upper_bound(kMaximumUsers, true);
+    users.bounds(BOUNDED_COUNT, kMaximumUsers);
     m_numberOfUsers = RegisterIntParameter(users, kDefaultUsers);
     m_skeletonType = RegisterIntParameter(
         ComboParameterInfo(kSkeletonTypeID, "Skeleton Type", "The part of the body to be recognized",

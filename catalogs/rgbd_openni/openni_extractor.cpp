@@ -292,7 +292,8 @@ void CKinectExtractor::InitSignature()
         kDefaultAlign);
     m_numberOfUsers = RegisterIntParameter(
         DesignTime(IntRange(kNumberOfUsersID, "Number Of Users", "The maximum number of users to be tracked",
-                            kMinimumUsers, kMaximumUsers)),
+                            kMinimumUsers, kMaximumUsers)
+                       .bounds(BOUNDED_COUNT, kMaximumUsers)),
         kDefaultUsers);
     m_skeletonType = RegisterIntParameter(
         DesignTime(ComboParameterInfo(kSkeletonTypeID, "Skeleton Type", "The part of the body to be recognized",

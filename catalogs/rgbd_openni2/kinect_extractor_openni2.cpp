@@ -284,6 +284,7 @@ void CKinectExtractorOpenNI2::InitSignature()
         false);
     pin_info users = Param(kNumberOfUsers, "Number Of Users", "The maximum number of users to be tracked", false);
     users.int_domain(true).lower_bound(1, true).upper_bound(kMaximumNumberOfUsers, true);
+    users.bounds(BOUNDED_COUNT, kMaximumNumberOfUsers);
     m_numberOfUsers = RegisterIntParameter(users, kDefaultNumberOfUsers);
     m_skeletonType = RegisterIntParameter(
         Combo(kSkeletonType, "Skeleton Type", "The part of the body to be recognized",

@@ -126,6 +126,7 @@ void COniPlayer2::InitSignature()
     m_goToFrame = RegisterDoubleParameter(Param(kGoToFrame, "Go to frame", kGoToFrameDescription, false, true), 0.0);
     pin_info users = Param(kNumberOfUsers, "Number Of Users", "The maximum number of users to be tracked", true, false);
     users.int_domain(true).lower_bound(1, true).upper_bound(kMaximumNumberOfUsers, true);
+    users.bounds(BOUNDED_COUNT, kMaximumNumberOfUsers);
     m_numberOfUsers = RegisterIntParameter(users, kDefaultNumberOfUsers);
     m_skeletonType = RegisterIntParameter(
         ComboParameterInfo(kSkeletonType, "Skeleton Type", "The part of the body to be recognized",

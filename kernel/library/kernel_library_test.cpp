@@ -155,10 +155,13 @@ TEST_F(KernelLibraryTest, CreatesInitialisesRunsAPatchAndShutsDown)
     kernel->Deinitialize();
 
     // The dated log file (log/YYYYMMDD.txt) of the kernel folder holds both
-    // ends of the session.
+    // ends of the session; beside it lies only the quota's list of the files
+    // it keeps.
     std::string log;
     for (const auto& entry : fs::directory_iterator(folder / "log")) {
         const std::string name = entry.path().filename().string();
+        if (name == "kept-files.list")
+            continue;
         EXPECT_TRUE(name.size() == 12 && name.ends_with(".txt") &&
                     std::all_of(name.begin(), name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
             << name;

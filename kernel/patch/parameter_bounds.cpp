@@ -18,17 +18,6 @@ std::optional<ParameterBound> DeclaredBoundOf(const IBlockSignature* signature, 
     return bound;
 }
 
-std::optional<double> NumberOf(IDatatype* value)
-{
-    if (auto* whole = dynamic_cast<IInt*>(value))
-        return whole->GetValue();
-    if (auto* real = dynamic_cast<IDouble*>(value))
-        return real->GetValue();
-    if (auto* time = dynamic_cast<ITime*>(value))
-        return static_cast<double>(time->GetValue());
-    return std::nullopt;
-}
-
 void SetNumber(IDatatype* value, double number)
 {
     if (auto* whole = dynamic_cast<IInt*>(value))

@@ -7,17 +7,27 @@
 #include <string>
 
 #include "qev/IParameterBounds.h"
+#include "qev/IScalarDatatypes.h"
 
 namespace Qev {
 
 class IBlockSignature;
-class IDatatype;
 
 // The bound the signature holds for the parameter, if it declares one.
 std::optional<ParameterBound> DeclaredBoundOf(const IBlockSignature* signature, const char* parameterID);
 
-// The number of an int, double or time value (a time in 100-ns ticks).
-std::optional<double> NumberOf(IDatatype* value);
+// The number of an int, double or time value (a time in 100-ns ticks); in
+// the header, so that the walks of the parameters read values alike.
+inline std::optional<double> NumberOf(IDatatype* value)
+{
+    if (auto* whole = dynamic_cast<IInt*>(value))
+        return whole->GetValue();
+    if (auto* real = dynamic_cast<IDouble*>(value))
+        return real->GetValue();
+    if (auto* time = dynamic_cast<ITime*>(value))
+        return static_cast<double>(time->GetValue());
+    return std::nullopt;
+}
 // Writes the number into an int, double or time value.
 void SetNumber(IDatatype* value, double number);
 

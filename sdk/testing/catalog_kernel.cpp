@@ -730,6 +730,11 @@ std::int32_t DrivenBlock::GetInt(const char* id)
     return As<IInt>(Pins(m_block.get()).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
 }
 
+void DrivenBlock::HoldInt(const char* id, std::int32_t value)
+{
+    As<IInt>(Pins(m_block.get()).GetParameters()->GetItem(id)->GetDatatype()).SetValue(value);
+}
+
 bool DrivenBlock::Start()
 {
     if (!std::exchange(m_initialisedOnly, false) && !MakeInit())

@@ -208,6 +208,10 @@ public:
     bool SetValue(const char* id, const char* classID, IDatatypeInitInfo* initInfo,
                   const std::function<void(IDatatype*)>& fill, const char* catalogID = "kernel");
     std::int32_t GetInt(const char* id);
+    // Writes the number into the parameter's value as a patch file written
+    // without its domain holds it, past what a set takes (the block's own
+    // checks at Init and at each activation meet it).
+    void HoldInt(const char* id, std::int32_t value);
 
     // Init, Check and Start (outputs without an object get one of their class
     // first, but for generic ones, whose class the block's Init gives); Init's

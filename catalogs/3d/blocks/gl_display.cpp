@@ -8,6 +8,7 @@
 #include "catalogs/3d/render/offscreen_target.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IUserInterfaceDatatypes.h"
+#include "sdk/block_limits.h"
 #include "sdk/combo_parameters.h"
 
 namespace Qev {
@@ -162,10 +163,18 @@ void CGlDisplay::InitSignature()
                                             {"Point", "Linear"}),
                          gl3d::kDefaultFilterIndex);
     RegisterIntParameter(
-        pin_info(kCanvasWidth).name("Canvas width").description("Adjust the OpenGL canvas width.").run_time(false),
+        pin_info(kCanvasWidth)
+            .name("Canvas width")
+            .description("Adjust the OpenGL canvas width.")
+            .run_time(false)
+            .bounds(BOUNDED_MEMORY, limits::kMaxImageSide),
         kDefaultWidth);
     RegisterIntParameter(
-        pin_info(kCanvasHeight).name("Canvas height").description("Adjust the OpenGL canvas height.").run_time(false),
+        pin_info(kCanvasHeight)
+            .name("Canvas height")
+            .description("Adjust the OpenGL canvas height.")
+            .run_time(false)
+            .bounds(BOUNDED_MEMORY, limits::kMaxImageSide),
         kDefaultHeight);
     RegisterBoolParameter(
         pin_info(kImageFlip).name("Flip Image").description("Specifies whether to enable canvas flipping "), false);

@@ -8,6 +8,7 @@
 #include "qev/IImageInitInfo.h"
 #include "qev/IShapes3D.h"
 #include "qev/IUserInterfaceDatatypes.h"
+#include "sdk/block_limits.h"
 #include "sdk/combo_parameters.h"
 
 namespace Qev {
@@ -135,10 +136,18 @@ void CglDraw::InitSignature()
     RegisterDoubleParameter(pin_info(kAxisScale).name("Axis scale").description("Scaling factor for the axis display."),
                             3);
     RegisterIntParameter(
-        pin_info(kImageWidth).name("Image Width").description("The width of the output image.").run_time(false),
+        pin_info(kImageWidth)
+            .name("Image Width")
+            .description("The width of the output image.")
+            .run_time(false)
+            .bounds(BOUNDED_MEMORY, limits::kMaxImageSide),
         kDefaultWidth);
     RegisterIntParameter(
-        pin_info(kImageHeight).name("Image Height").description("The height of the output image.").run_time(false),
+        pin_info(kImageHeight)
+            .name("Image Height")
+            .description("The height of the output image.")
+            .run_time(false)
+            .bounds(BOUNDED_MEMORY, limits::kMaxImageSide),
         kDefaultHeight);
     RegisterBoolParameter(
         pin_info(kImageFlip).name("Flip Image").description("Specifies whether to enable image flipping "), false);

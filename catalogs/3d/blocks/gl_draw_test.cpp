@@ -248,10 +248,19 @@ namespace gl_draw_test {
 
 TEST(GlDraw, AnImpossibleSizeFailsInitWithAnError)
 {
-    for (const auto& [width, height] : {std::pair{0, 48}, std::pair{64, -1}, std::pair{100000, 100000}}) {
+    // The largest sides a set takes make a picture past the largest buffer;
+    // a side past them is held as a patch file written without it holds it.
+    for (const auto& [width, height] :
+         {std::pair{0, 48}, std::pair{64, -1}, std::pair{32767, 32767}, std::pair{100000, 100000}}) {
         DrivenBlock draw("glDraw", "3D");
-        ASSERT_TRUE(draw.SetInt("ImageWidth", width));
-        ASSERT_TRUE(draw.SetInt("ImageHeight", height));
+        if (width > 32767) {
+            EXPECT_FALSE(draw.SetInt("ImageWidth", width));
+            draw.HoldInt("ImageWidth", width);
+            draw.HoldInt("ImageHeight", height);
+        } else {
+            ASSERT_TRUE(draw.SetInt("ImageWidth", width));
+            ASSERT_TRUE(draw.SetInt("ImageHeight", height));
+        }
         draw.Feed("Input3DSpace", "3D_space", "3D");
         EXPECT_FALSE(draw.Start()) << width << " x " << height;
         EXPECT_FALSE(draw.messages.empty()) << width << " x " << height;

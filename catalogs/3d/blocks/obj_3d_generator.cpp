@@ -126,6 +126,7 @@ void CObj3DGenerator::InitSignature()
     pin_info slices(kSlices);
     slices.name("slices").description(kSlicesDescription).run_time(false);
     slices.int_domain(true).lower_bound(1, true).upper_bound(kMaxSlices, true);
+    slices.bounds(BOUNDED_MEMORY, kMaxSlices);
     RegisterIntParameter(slices, kDefaultSlices);
     RegisterOutput(pin_info(kOutput).name("object")
                        .description("This is the bidimensional rectangle. To display this rectangle you must add this "

@@ -30,6 +30,7 @@ void CSpaceAddObj::InitSignature()
     pin_info entries(kEntries);
     entries.name("objects").description("Number of objects").run_time(false);
     entries.int_domain(true).lower_bound(1, true).upper_bound(kMaxEntries, true);
+    entries.bounds(BOUNDED_COUNT, kMaxEntries);
     RegisterIntParameter(entries, kDefaultEntries);
     RegisterOutput(pin_info(kOutput).name("tridimensional space").description("tridimensional space")
                        .type_catalog_id(catalog_3d::kCatalogID).type_class_id(catalog_3d::kSpaceClassID));

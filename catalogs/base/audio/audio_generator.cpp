@@ -78,13 +78,15 @@ void CGeneratorBufferAudio::InitSignature()
                                                     "duration (in milliseconds), this parameter ley you specify the "
                                                     "duration in milliseconds.")
                                        .design_time(true)
-                                       .run_time(false),
+                                       .run_time(false)
+                                       .bounds(BOUNDED_MEMORY, limits::kMaxBufferDuration),
                                    "time", kDefaultCustomDuration);
     RegisterIntParameter(pin_info("samples")
                              .name("Custom Number of samples in buffer")
                              .description("Number of samples in buffer")
                              .design_time(true)
-                             .run_time(false),
+                             .run_time(false)
+                             .bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples),
                          kDefaultCustomSamples);
     pin_info waveform("type_form");
     waveform.name("Waveform type").description("Waveform type").design_time(true).run_time(true);

@@ -8,6 +8,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IKernelEventDispatcher.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -115,6 +116,7 @@ void CMatrixVideoDisplay::InitSignature()
         pin_info side(id);
         side.name(name).description(description).run_time(false);
         side.int_domain(true).lower_bound(1, true);
+        side.bounds(BOUNDED_MEMORY, limits::kMaxImageSide);
         return side;
     };
     m_width = RegisterIntParameter(size(kWidth, IDS_MATRIX_WIDTH, IDS_MATRIX_WIDTH_DESCRIPTION), kDefaultWidth);

@@ -69,6 +69,7 @@ void CDisplay::InitSignature()
     pin_info count(kInputCount);
     count.name(IDS_DISPLAY_INPUTS).description(IDS_DISPLAY_INPUTS_DESCRIPTION).design_time(true).run_time(false);
     count.int_domain(true).lower_bound(1, true).upper_bound(kMaxInputs, true);
+    count.bounds(BOUNDED_COUNT, kMaxInputs);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     RegisterParameter(pin_info(kFont)
                           .name(IDS_DISPLAY_FONT)

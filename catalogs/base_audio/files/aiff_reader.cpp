@@ -201,6 +201,7 @@ void CAiffReader::InitSignature()
         .description("Specifies the number of channels of the output buffer. 1 for mono, 2 for stereo, etc.")
         .run_time(false);
     channels.int_domain(true).lower_bound(1, true);
+    channels.bounds(BOUNDED_MEMORY, limits::kMaxAudioChannels);
     m_channelsParameter = RegisterIntParameter(channels, kDefaultChannels);
     pin_info rate(kRate);
     rate.name("Num samples per second")
@@ -263,7 +264,7 @@ void CAiffReader::DeclareModePins()
         mode.combo({"From audio clock input", "User specified"}, true, true);
         m_bufferSizeMode = RegisterIntParameter(mode, m_defaultBufferSizeMode);
         pin_info size(kBufferSize);
-    size.bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples);
+        size.bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples);
         size.name("Buffer size").description("Specifies the size, in samples, of the output buffer").run_time(false);
         size.int_domain(true).lower_bound(1, true);
         m_bufferSize = RegisterIntParameter(size, kDefaultBufferSize);

@@ -61,6 +61,7 @@ void CMP3_FileReader::DeclareSize(std::int32_t buffering)
             .description("It specifies the number of samples for each buffer. Usually 1764.")
             .run_time(false);
         samples.int_domain(true).lower_bound(1, true);
+        samples.bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples);
         RegisterIntParameter(samples, kDefaultSamples);
         break;
     }

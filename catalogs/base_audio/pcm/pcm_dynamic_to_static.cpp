@@ -8,6 +8,7 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/IAudioClock.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -39,6 +40,7 @@ void CPCMDynamicToStaticBuffer::DeclareModePins()
     if (m_mode->GetValue() == 1) {
         pin_info samples(kSamples);
         samples.name("Number of samples").description("Name of the samples of the output datatype").run_time(false);
+        samples.bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples);
         RegisterIntParameter(samples, kDefaultSamples);
     } else {
         RegisterInput(pin_info(kAudioClock)

@@ -48,8 +48,12 @@ void CRebufferAudio::InitSignature()
     mode.combo({"Buffer Time", "Number of sample", "Frame per second"}, true, false);
     m_mode = RegisterIntParameter(mode, kDefaultMode);
     RegisterKernelParameter<ITime>(
-        pin_info(kDurationID).name("Durate stream").description("Durate Audio stream output").run_time(false), "time",
-        kDefaultDuration);
+        pin_info(kDurationID)
+            .name("Durate stream")
+            .description("Durate Audio stream output")
+            .run_time(false)
+            .bounds(BOUNDED_MEMORY, limits::kMaxBufferDuration),
+        "time", kDefaultDuration);
 }
 
 void CRebufferAudio::DeclareLength(std::int32_t mode)
@@ -61,6 +65,7 @@ void CRebufferAudio::DeclareLength(std::int32_t mode)
         pin_info samples(kSamplesID);
         samples.name("Number of samples").description("Specifies the number of samples of each buffer.").run_time(false);
         samples.int_domain(true).lower_bound(1, true).upper_bound(kMostSamples, true);
+        samples.bounds(BOUNDED_MEMORY, kMostSamples);
         RegisterIntParameter(samples, kDefaultSamples);
         break;
     }
@@ -74,8 +79,12 @@ void CRebufferAudio::DeclareLength(std::int32_t mode)
         break;
     default:
         RegisterKernelParameter<ITime>(
-            pin_info(kDurationID).name("Durate stream").description("Durate stream").run_time(false), "time",
-            kModeDuration);
+            pin_info(kDurationID)
+                .name("Durate stream")
+                .description("Durate stream")
+                .run_time(false)
+                .bounds(BOUNDED_MEMORY, limits::kMaxBufferDuration),
+            "time", kModeDuration);
         break;
     }
 }

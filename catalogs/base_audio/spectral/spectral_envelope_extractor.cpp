@@ -52,6 +52,7 @@ void CSpectralEnvelopExtractor::InitSignature()
     pin_info harmonics(kHarmonics);
     harmonics.name(kHarmonics).description("Number of armonics to try");
     harmonics.int_domain(true).upper_bound(kMaxHarmonics, true);
+    harmonics.bounds(BOUNDED_COUNT, kMaxHarmonics);
     m_harmonics = RegisterIntParameter(harmonics, kDefaultHarmonics);
     m_inferior = RegisterBoolParameter(
         pin_info(kInferior).name(kInferior).description("If selected find also inferior armonics "), kDefaultInferior);

@@ -1,5 +1,7 @@
 #include "catalogs/base_math/geometry/ellipsoid_3d.h"
 
+#include "sdk/block_limits.h"
+
 namespace Qev {
 
 using namespace math;
@@ -23,7 +25,9 @@ void CEllipsoid3D::InitSignature()
     m_epsilon = RegisterDoubleParameter(epsilon, kDefaultEpsilon);
     pin_info iterations("max-iterations");
     iterations.name("Max iterations").description("The maximum number of iterations");
+    // The passes of the fit over the points at each activation.
     iterations.int_domain(true).lower_bound(1, true);
+    iterations.bounds(BOUNDED_REPETITION, limits::kMaxRepetitions);
     m_maxIterations = RegisterIntParameter(iterations, kDefaultMaxIterations);
 }
 

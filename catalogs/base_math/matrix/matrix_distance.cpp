@@ -2,9 +2,18 @@
 
 #include <cmath>
 
+#include "sdk/block_limits.h"
+
 namespace Qev {
 
 using namespace math;
+
+namespace {
+// The side of the largest square matrix of doubles that one buffer holds.
+constexpr std::int32_t kLargestDimension = 11585;
+static_assert(limits::FitsBuffer(std::uint64_t{kLargestDimension} * kLargestDimension, sizeof(double)) &&
+              !limits::FitsBuffer(std::uint64_t{kLargestDimension + 1} * (kLargestDimension + 1), sizeof(double)));
+}  // namespace
 
 CMatrixDistance::CMatrixDistance(const OBJECT_CREATIONCTX* context) : CMatrixBlock(context)
 {
@@ -17,7 +26,8 @@ void CMatrixDistance::InitSignature()
                           .name("Distance")
                           .description("Dimension of the distance matrix")
                           .type_catalog_id(kKernel)
-                          .type_class_id("int"));
+                          .type_class_id("int")
+                          .bounds(BOUNDED_MEMORY, kLargestDimension));
     m_dimension = GetParameterDatatype<IInt>("ParamDim");
     RegisterKernelOutput(pin_info("OutputMatrix").name("DistanceMatrix").description("Output Distance Matrix"),
                          kDoubleMatrix);

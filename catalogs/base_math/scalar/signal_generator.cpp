@@ -18,12 +18,15 @@ CSignalGenerator::CSignalGenerator(const OBJECT_CREATIONCTX* context) : CCatalog
 void CSignalGenerator::InitSignature()
 {
     const auto integer = [this](const char* id, const char* name, const char* description, std::int32_t value,
-                                bool runTime, std::int32_t highest = std::numeric_limits<std::int32_t>::max()) {
+                                bool runTime, std::int32_t highest = std::numeric_limits<std::int32_t>::max(),
+                                EBoundedQuantity sizes = BOUNDED_NOTHING) {
         pin_info info(id);
         info.name(name).description(description).run_time(runTime);
         auto& domain = info.int_domain(true).lower_bound(1, true);
         if (highest < std::numeric_limits<std::int32_t>::max())
             domain.upper_bound(highest, true);
+        if (sizes != BOUNDED_NOTHING)
+            info.bounds(sizes, highest);
         RegisterIntParameter(info, value);
     };
     const auto number = [this](const char* id, const char* name, const char* description, double value) {
@@ -45,7 +48,7 @@ void CSignalGenerator::InitSignature()
     waveform.combo({"Zero", "Constant", "Sine", "Cosine", "Square", "Triangle", "SawTooth"}, true, true);
     RegisterIntParameter(waveform, kSine);
     integer("BufferSize", "Buffer Size", "Size of the waveform signal buffer", kDefaultBufferSize, false,
-            limits::kMaxWindowLength);
+            limits::kMaxWindowLength, BOUNDED_MEMORY);
     DeclareOutput(kDouble);
     TakeParameters();
     NewWaveform(m_waveform->GetValue());

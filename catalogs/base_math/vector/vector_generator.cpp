@@ -6,6 +6,7 @@
 #include "catalogs/base_math/c_scan.h"
 #include "kernel/datatypes/number_texts.h"
 #include "kernel/objects/sdk_utilities.h"
+#include "sdk/block_limits.h"
 #include "sdk/lab_calls.h"
 
 namespace Qev {
@@ -327,7 +328,12 @@ void CVectorGenerator::InitSignature()
         .combo({"Real", "Integer"}, true, true);
     m_outputType = RegisterIntParameter(type, 0);
     m_size = RegisterIntParameter(
-        pin_info("Size").name("Size").description("The size of the output vector.").run_time(false), kDefaultSize);
+        pin_info("Size")
+            .name("Size")
+            .description("The size of the output vector.")
+            .run_time(false)
+            .bounds(BOUNDED_MEMORY, limits::kMaxWindowLength),
+        kDefaultSize);
     m_rowVector = RegisterBoolParameter(pin_info("RowVector")
                                             .name("Row vector")
                                             .description("Set this parameter to true if you want the output vector "

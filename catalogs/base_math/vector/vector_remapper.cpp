@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sdk/block_limits.h"
+
 namespace Qev {
 
 using namespace math;
@@ -19,6 +21,7 @@ void CVectorRemapper::InitSignature()
     pin_info items("NumberOfItems");
     items.name("Number of items").description("Number of items in the output vector").run_time(false);
     items.int_domain(true).lower_bound(1, true);
+    items.bounds(BOUNDED_MEMORY, limits::kMaxWindowLength);
     m_itemsParameter = RegisterIntParameter(items, kDefaultItems);
     m_lowParameter =
         RegisterDoubleParameter(pin_info("LowBound").name("Low bound").description("Lower bound of the output vector"),

@@ -5,6 +5,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/sdk_utilities.h"
 #include "qev/IImageInitInfo.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -80,6 +81,7 @@ void CBGBrightnessChromaticityDistorsion::InitSignature()
             .description("Maximum size of the training set. During the training phase the block stores in memory the "
                          "images corresponding to the given size. If more images are provided as input, the oldest "
                          "one are replaced with the newsest ones")
+            .bounds(BOUNDED_HISTORY, limits::kMaxQueuedBuffers)
             .int_domain(true)
             .lower_bound(1, true),
         kDefaultTrainingSetSize);

@@ -82,7 +82,11 @@ void CMHI::InitSignature()
     m_integrationMode = RegisterBoolParameter(
         pin_info(kIntegrationMode).name("Integration mode").description("Integration mode").run_time(false),
         kDefaultIntegrationMode);
-    m_windowSize = RegisterIntParameter(pin_info(kWindowSize).name("Window Size ").description("Currently ignored."),
+    // The silhouettes the integration keeps and sums.
+    m_windowSize = RegisterIntParameter(pin_info(kWindowSize)
+                                            .name("Window Size ")
+                                            .description("Currently ignored.")
+                                            .bounds(BOUNDED_HISTORY, limits::kMaxQueuedBuffers),
                                         kDefaultWindowSize);
     m_applyMedian = RegisterBoolParameter(
         pin_info(kApplyMedian)

@@ -15,6 +15,10 @@ using namespace filtering;
 
 namespace {
 
+// The largest dimension: each activation multiplies and inverts matrices of
+// that side, in a time that grows with its cube.
+constexpr std::int32_t kLargestDimension = 128;
+
 constexpr const char* kStateDimension = "state_dimension";
 constexpr const char* kMeasureDimension = "measure_dimension";
 constexpr const char* kControlDimension = "control_dimension";
@@ -89,10 +93,13 @@ CLinearKalmanFilterImpl::Shape CLinearKalmanFilterImpl::ShapeOf(Matrix matrix) c
 
 void CLinearKalmanFilterImpl::InitSignature()
 {
+    // A dimension is the side of the square matrices of the filter, which
+    // each activation multiplies and inverts.
     const auto dimension = [this](const char* id, int name, int description, std::int32_t value) {
-        return RegisterIntParameter(
-            pin_info(id).name(name).description(description).run_time(false).int_domain(true).lower_bound(1, true),
-            value);
+        pin_info info(id);
+        info.name(name).description(description).run_time(false).int_domain(true).lower_bound(1, true);
+        info.bounds(BOUNDED_MEMORY, kLargestDimension);
+        return RegisterIntParameter(info, value);
     };
     m_stateDimension = dimension(kStateDimension, IDS_KF_STATE_DIMENSION, IDS_KF_STATE_DIMENSION_DESCRIPTION,
                                  kDefaultStateDimension);

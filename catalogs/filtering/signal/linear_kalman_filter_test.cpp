@@ -166,12 +166,15 @@ TEST(LinearKalmanFilterBlock, DimensionsBelowOneAndMatricesOfAnotherSizeAreRefus
     EXPECT_EQ(SizeOf(f.Parameter("initial_state_vector")), (Size{3, 1}));
 }
 
-// A dimension whose matrices cannot be made leaves them as they were; the
-// block then refuses to start, naming the first matrix that does not fit.
+// A dimension past the largest side of the matrices is refused when set; one
+// that a patch file written without its bound holds leaves them as they
+// were, and the block then refuses to start, naming the first matrix that
+// does not fit.
 TEST(LinearKalmanFilterBlock, ADimensionTooLargeForItsMatricesFailsInitWithTheMatrixNamed)
 {
     Filter f;
-    ASSERT_TRUE(f.block.SetInt("state_dimension", 1'000'000));
+    EXPECT_FALSE(f.block.SetInt("state_dimension", 1'000'000));
+    f.block.HoldInt("state_dimension", 1'000'000);
     EXPECT_EQ(SizeOf(f.Parameter("system_matrix")), (Size{3, 3}));
     f.Measure();
     f.block.messages.clear();

@@ -4,6 +4,7 @@
 
 #include "common/primitives/copy.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -89,6 +90,7 @@ void CSilhouetteMotionBlock::DeclareWeightWindowThresholdReset()
         .description("The size of a dynamic queue. The queue stores images and the algorithm process the first and "
                      "the last image in the buffer.");
     window.int_domain(true).lower_bound(0, true);
+    window.bounds(BOUNDED_HISTORY, limits::kMaxQueuedBuffers);
     m_windowParameter = RegisterIntParameter(window, kDefaultWindow);
 
     pin_info threshold(kThreshold);

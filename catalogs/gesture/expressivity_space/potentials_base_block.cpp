@@ -8,6 +8,7 @@
 #include "kernel/objects/pin_info.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IDatatypeLayouts.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -38,7 +39,9 @@ void CPotentialsBaseBlock::InitSignature()
                      "corresponding parameter in the Hit Cell Detector. The default value is 10.")
         .design_time(true)
         .run_time(false);
+    // A side of the grid, whose cells the potential matrix holds.
     cellsX.int_domain(true).lower_bound(1, true);
+    cellsX.bounds(BOUNDED_MEMORY, limits::kMaxWindowSide);
     m_cellsAlongX = RegisterIntParameter(cellsX, kDefaultCells);
     pin_info cellsY(kCellsAlongY);
     cellsY.name("Cells along Y")
@@ -49,6 +52,7 @@ void CPotentialsBaseBlock::InitSignature()
         .design_time(true)
         .run_time(false);
     cellsY.int_domain(true).lower_bound(1, true);
+    cellsY.bounds(BOUNDED_MEMORY, limits::kMaxWindowSide);
     m_cellsAlongY = RegisterIntParameter(cellsY, kDefaultCells);
     RegisterParameter(pin_info(kPotentialType)
                           .name("Potential type")

@@ -209,6 +209,7 @@ void CRegionDependingPotentialsImpl::InitSignature()
         .design_time(true)
         .run_time(false);
     regions.int_domain(true).lower_bound(1, true).upper_bound(kMaxRegions, true);
+    regions.bounds(BOUNDED_COUNT, kMaxRegions);
     m_numOfRegions = RegisterIntParameter(regions, kDefaultRegions);
     m_useInitValForReg = RegisterBoolParameter(
         pin_info(kUseInitValForReg)

@@ -199,7 +199,8 @@ void CWeightedPointList::DeclareListParameters()
     m_block.RegisterParameter(pin_info(m_ids.count).name("Point number")
                                   .description("The number of the points that will be used during the comutation of "
                                                "the index, read only not editable")
-                                  .int_type().enabled(false).run_time(false));
+                                  .int_type().enabled(false).run_time(false)
+                                  .bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins));
     m_labels.clear();
     RegisterPointsList();
     m_block.RegisterParameter(pin_info(kPointDelete).name("Delete selected")
@@ -349,6 +350,13 @@ bool CWeightedPointList::AddPoint()
     }
     if (const std::string refusal = Refusal(name, false); !refusal.empty()) {
         m_block.NotifyError("%s", refusal.c_str());
+        return false;
+    }
+    // Each point declares its weight: as many as a block declares at most.
+    if (m_count->GetValue() >= limits::kMaxDeclaredPins) {
+        m_block.NotifyError("%s.\n", limits::PastLimitText("the number of points", m_count->GetValue() + 1,
+                                                           limits::kMaxDeclaredPins)
+                                         .c_str());
         return false;
     }
     RemoveWeightParameters();

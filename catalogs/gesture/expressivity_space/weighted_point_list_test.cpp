@@ -182,6 +182,26 @@ TEST(WeightedPointList, AddsDeletesAndRefusesNames)
     EXPECT_EQ(block.GetInt("Skeleton_Mode"), 2);
 }
 
+// Each point declares its weight: past as many as a block declares, a point
+// is refused, said, and the list stays as it was (as a file of more is).
+TEST(WeightedPointList, APointPastTheMostABlockDeclaresIsRefused)
+{
+    DrivenBlock block("KineticEnergyIndex", "QevGP");
+    const std::int32_t preset = block.GetInt("KineticEnergyIndexPointNumber");
+    for (std::int32_t k = preset; k < 256; ++k) {
+        ASSERT_TRUE(block.SetString("PointName", "point_" + std::to_string(k)));
+        ASSERT_TRUE(block.FireTrigger("PointAdd"));
+    }
+    ASSERT_EQ(block.GetInt("KineticEnergyIndexPointNumber"), 256);
+    block.messages.clear();
+    ASSERT_TRUE(block.SetString("PointName", "one_more"));
+    ASSERT_TRUE(block.FireTrigger("PointAdd"));
+    EXPECT_TRUE(Posted(block, "the number of points is 257, past the limit of 256.\n")) << block.messages.size();
+    EXPECT_EQ(block.GetInt("KineticEnergyIndexPointNumber"), 256);
+    EXPECT_EQ(ComboItems(block, "PointsList").size(), 256u);
+    EXPECT_FALSE(Pins(block.Block()).GetParameters()->Contains("one_more"));
+}
+
 // A list of head, neck and torso with their OpenNI weights.
 void ThreeLabels(DrivenBlock& block)
 {

@@ -2,6 +2,7 @@
 
 #include "catalogs/gesture/gesture_messages.h"
 #include "kernel/objects/pin_info.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -27,6 +28,7 @@ void CSetTrajectoryPropertiesImpl::InitSignature()
     pin_info maxSize(kMaxSize);
     maxSize.name(IDS_SET_MAX_SIZE).description(IDS_SET_MAX_SIZE_DESCRIPTION).enabled(false);
     maxSize.int_domain(true).lower_bound(kMinimumMaxSize, true);
+    maxSize.bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     RegisterIntParameter(maxSize, kDefaultMaxSize);
     TakeParameters();
 }

@@ -7,6 +7,7 @@
 
 #include "common/primitives/stats.h"
 #include "qev/IKernelEventDispatcher.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -103,7 +104,9 @@ void CTrajectoryFeatures_3D::InitSignature()
     deviation.name("Standard deviation Length")
         .description("The length of the standard deviation used during the smoothness computation")
         .enabled(false);
+    // The window of past curvatures and speeds the deviation is taken over.
     deviation.int_domain(true).lower_bound(kMinimumDeviationLength, true);
+    deviation.bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
     RegisterIntParameter(deviation, kDefaultDeviationLength);
 
     RegisterPointInput(false);

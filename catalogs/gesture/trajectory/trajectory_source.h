@@ -28,6 +28,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "qev/IUserInterfaceDatatypes.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -112,6 +113,7 @@ protected:
         pin_info maxSize(kMaxSize);
         maxSize.name(texts.maxSize).description(texts.maxSizeDescription).enabled(false);
         maxSize.int_domain(true).lower_bound(kMinimumMaxSize, true);
+        maxSize.bounds(BOUNDED_HISTORY, limits::kMaxWindowLength);
 
         RegisterIntParameter(type, 0);
         RegisterStringParameter(label, kDefaultLabel);

@@ -118,6 +118,7 @@ void CPerformanceTest::InitSignature()
     executions.name("Num executions");
     // Bounded: every execution is a pass over the whole image.
     executions.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxRepetitions, true);
+    executions.bounds(BOUNDED_REPETITION, limits::kMaxRepetitions);
     RegisterIntParameter(executions, kDefaultExecutions);
     BindParameters();
     SetUpProfiling();

@@ -70,6 +70,7 @@ void CImageHistogram::InitSignature()
     pin_info bins(kNumBinsID);
     bins.name(8014).description(8015).run_time(false);
     bins.int_domain(true).lower_bound(kFewestBins, true).upper_bound(kMostBins, true);
+    bins.bounds(BOUNDED_COUNT, kMostBins);
     m_numBins = RegisterIntParameter(bins, kDefaultBins);
     m_lowerLevel = RegisterDoubleParameter(pin_info(kLowerLevelID).name(8016).description(8017).run_time(false),
                                            kDefaultLowerLevel);

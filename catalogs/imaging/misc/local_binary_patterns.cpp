@@ -42,6 +42,7 @@ void CLocalBinaryPatterns::InitSignature()
         .description("The number of pixel (and thus of binary digits) used to calculate the binary patterns")
         .run_time(false);
     count.int_domain(true).lower_bound(1, true).upper_bound(kMaxNumberOfPixels, true);
+    count.bounds(BOUNDED_COUNT, kMaxNumberOfPixels);
     m_numberOfPixels = RegisterIntParameter(count, kDefaultNumberOfPixels);
 
     counted<IMatrixInitInfo> shape = NewInitInfo<IMatrixInitInfo>("kernel", "int-matrix");

@@ -50,6 +50,7 @@ void CHandsDataManager::InitSignature()
     pin_info hands(kHandsNumber);
     hands.name(kHandsNumber).description("").run_time(false);
     hands.int_domain(true).lower_bound(1, true).upper_bound(kMaximumHands, true);
+    hands.bounds(BOUNDED_COUNT, kMaximumHands);
     m_handsNumber = RegisterIntParameter(hands, kDefaultHands);
     RegisterParameter(pin_info(kReset).name(kReset).description("").trigger_type().design_time(false));
     m_reset = GetParameterDatatype<ITrigger>(kReset);

@@ -9,13 +9,16 @@
 // Parameter changes arrive on the thread of whoever makes them while the
 // engine may be executing the block: the sequence is only touched under its
 // lock, and the pending flag is atomic.
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
 
 #include "catalogs/machine_learning/common/ml_block.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::ml {
 
@@ -23,6 +26,10 @@ inline constexpr const char* kSequenceInput = "inputValue";
 inline constexpr const char* kResetID = "Reset";
 inline constexpr const char* kGenerateID = "Generate";
 inline constexpr const char* kResetOnGenerationID = "ResetOnGeneration";
+// The most values a sequence keeps, the oldest going first: the default of
+// "Maximum Dimension", and what its "no limit" (0 or less, once a sequence
+// that grew for as long as the patch ran) becomes.
+inline constexpr std::int32_t kLongestSequence = limits::kMaxWindowLength;
 
 class CSequenceBlock : public CMachineLearningBlock {
 public:
@@ -57,6 +64,16 @@ protected:
                                          .design_time(true)
                                          .run_time(true),
                                      true);
+    }
+    // "Maximum Dimension" under the block's own id: the most values the
+    // sequence keeps (Keep), kLongestSequence at most.
+    IInt* RegisterMaximumDimension(const char* id, const char* description)
+    {
+        pin_info dimension(id);
+        dimension.name("Maximum Dimension").description(description);
+        dimension.int_domain(true).lower_bound(-1, true);
+        dimension.bounds(BOUNDED_HISTORY, kLongestSequence, kLongestSequence);
+        return RegisterIntParameter(dimension, kLongestSequence);
     }
     void RegisterSequenceInput()
     {
@@ -95,6 +112,25 @@ protected:
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         m_sequence.clear();
+    }
+    // Adds the value as the newest, at the front or at the back, the oldest
+    // going while the sequence holds more than `most` (under the lock);
+    // whether one went.
+    bool Keep(double value, bool newestFirst, std::int32_t most)
+    {
+        const std::size_t kept = static_cast<std::size_t>(std::clamp(most, 1, kLongestSequence));
+        if (newestFirst)
+            m_sequence.push_front(value);
+        else
+            m_sequence.push_back(value);
+        bool dropped = false;
+        for (; m_sequence.size() > kept; dropped = true) {
+            if (newestFirst)
+                m_sequence.pop_back();
+            else
+                m_sequence.pop_front();
+        }
+        return dropped;
     }
 
     std::atomic<bool> m_pending{false};

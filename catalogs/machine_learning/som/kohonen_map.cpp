@@ -122,9 +122,17 @@ void CKohonenMap::InitSignature()
     RegisterParameter(Trigger(kProvideClassesID, "Provide the classes matrix as output",
                               "When this event is triggered the classes matrix parameter is provided as output on the "
                               "corresponding pin."));
-    RegisterIntParameter(pin_info(kRowsID).name("Rows").description("The Kohonen Map number of rows."),
+    // The sides of the map, whose nodes each hold a pattern: one past the
+    // largest is refused, one below 1 kept at 1 (ClampSide).
+    RegisterIntParameter(pin_info(kRowsID)
+                             .name("Rows")
+                             .description("The Kohonen Map number of rows.")
+                             .bounds(BOUNDED_MEMORY, defaults::kMaxSide),
                          defaults::kRows);
-    RegisterIntParameter(pin_info(kColsID).name("Columns").description("The Kohonen Map number of columns."),
+    RegisterIntParameter(pin_info(kColsID)
+                             .name("Columns")
+                             .description("The Kohonen Map number of columns.")
+                             .bounds(BOUNDED_MEMORY, defaults::kMaxSide),
                          defaults::kCols);
     RegisterIntParameter(pin_info(kIterationsID)
                              .name("Iterations")

@@ -132,8 +132,10 @@ TEST_P(KohonenMapSides, RowsAndColumnsAreKeptWithinOneToAHundred)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, KohonenMapSides,
+                         // Past the largest side, which the sides declare, a
+                         // value is refused and the default of 40 stays.
                          ::testing::Values(SideCase{0, 1}, SideCase{-5, 1}, SideCase{1, 1}, SideCase{37, 37},
-                                           SideCase{100, 100}, SideCase{101, 100}, SideCase{250, 100}));
+                                           SideCase{100, 100}, SideCase{101, 40}, SideCase{250, 40}));
 
 TEST(KohonenMap, AThousandIterationsTrainNineHundredNinetyNineTimesThenRun)
 {

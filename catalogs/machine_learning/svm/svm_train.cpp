@@ -14,6 +14,7 @@
 #include "catalogs/machine_learning/ml_messages.h"
 #include "common/files/files.h"
 #include "sdk/block_files.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -50,8 +51,12 @@ constexpr const char* kUpperBoundID = "UpperBound";
 
 constexpr const char* kTextFiles = "Text files (*.txt)|*.txt|All files (*.*)|*.*||";
 constexpr std::int32_t kOneShot = 1;
-// The most rows reserved up front, whatever MaxSize says (it has no domain).
-constexpr std::int32_t kMostReservedRows = 1 << 20;
+// The most rows of a training set, the largest MaxSize (a patch file
+// written before its bound may store a larger one): as many as a window of
+// past values.
+constexpr std::int32_t kMostReservedRows = limits::kMaxWindowLength;
+// The largest kernel cache, in megabytes: the largest buffer a block makes.
+constexpr double kLargestCacheMegabytes = static_cast<double>(limits::kMaxBufferBytes >> 20);
 
 pin_info Text(const char* id, int name, int description)
 {
@@ -133,7 +138,8 @@ void CSVMTrain::InitSignature()
                             defaults::kCoeff0);
     RegisterDoubleParameter(NonNegative(kEpsilonID, IDS_SVMTRAIN_EPSILON, IDS_SVMTRAIN_EPSILON_DESCRIPTION),
                             defaults::kEpsilon);
-    RegisterDoubleParameter(NonNegative(kCacheSizeID, IDS_SVMTRAIN_CACHE_SIZE, IDS_SVMTRAIN_CACHE_SIZE_DESCRIPTION),
+    RegisterDoubleParameter(NonNegative(kCacheSizeID, IDS_SVMTRAIN_CACHE_SIZE, IDS_SVMTRAIN_CACHE_SIZE_DESCRIPTION)
+                                .bounds(BOUNDED_MEMORY, kLargestCacheMegabytes),
                             defaults::kCacheSize);
     RegisterDoubleParameter(NonNegative(kCID, IDS_SVMTRAIN_C, IDS_SVMTRAIN_C_DESCRIPTION), defaults::kC);
     RegisterDoubleParameter(NonNegative(kNuID, IDS_SVMTRAIN_NU, IDS_SVMTRAIN_NU_DESCRIPTION, false), defaults::kNu);
@@ -156,7 +162,8 @@ void CSVMTrain::InitSignature()
     RegisterBoolParameter(
         Text(kEnableMaxSizeID, IDS_SVMTRAIN_ENABLE_MAX_SIZE, IDS_SVMTRAIN_ENABLE_MAX_SIZE_DESCRIPTION),
         defaults::kEnableMaxSize);
-    RegisterIntParameter(Text(kMaxSizeID, IDS_SVMTRAIN_MAX_SIZE, IDS_SVMTRAIN_MAX_SIZE_DESCRIPTION),
+    RegisterIntParameter(Text(kMaxSizeID, IDS_SVMTRAIN_MAX_SIZE, IDS_SVMTRAIN_MAX_SIZE_DESCRIPTION)
+                             .bounds(BOUNDED_HISTORY, kMostReservedRows),
                          defaults::kMaxSize);
     RegisterBoolParameter(
         Text(kEnableLogID, IDS_SVMTRAIN_ENABLE_LOG, IDS_SVMTRAIN_ENABLE_LOG_DESCRIPTION).run_time(false),

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/machine_learning/common/sequence_block.h"
 #include "catalogs/machine_learning/testing/ml_test_matrices.h"
 #include "catalogs/machine_learning/tools/hist_generator_numpy_table.h"
 #include "qev/IMatrix.h"
@@ -229,8 +230,17 @@ TEST(DecisionByVoting, MaximumDimensionKeepsTheNewestValuesAndResetAndStopEmptyT
 {
     Sequence voting("DecisionByVoting", "inputValue");
     ASSERT_TRUE(voting.block.SetInt("NumberOfAnswers", 3));
+    // 0 or less, once no limit, is the longest sequence kept, and said.
+    EXPECT_EQ(voting.block.GetInt("MaximumDimension"), ml::kLongestSequence);
+    voting.block.messages.clear();
+    ASSERT_TRUE(voting.block.SetInt("MaximumDimension", -2));
+    EXPECT_EQ(voting.block.GetInt("MaximumDimension"), ml::kLongestSequence);
+    ASSERT_EQ(voting.block.messages.size(), 1u);
+    EXPECT_EQ(voting.block.messages[0],
+              "2: Block QevML::DecisionByVoting: the value \"-2\" of parameter \"MaximumDimension\" is not kept (0 or "
+              "less means no limit, and the history it sizes is bounded); \"1048576\" is used instead\n");
+    EXPECT_FALSE(voting.block.SetInt("MaximumDimension", ml::kLongestSequence + 1));
     ASSERT_TRUE(voting.block.SetInt("MaximumDimension", 3));
-    EXPECT_FALSE(voting.block.SetInt("MaximumDimension", -2));
     ASSERT_TRUE(voting.Start());
     voting.Push({1, 2, 3, 4});
     voting.block.messages.clear();
@@ -395,13 +405,15 @@ TEST(HistGenerator, MaximumDimensionKeepsTheNewestValuesAndTheSequenceIsCutIntoT
         EXPECT_EQ(h.Histogram(0), Counts(10, {3, 4, 5, 6}));
     }
     {
-        // MaximumDimension 0 keeps nothing, so there is never a generation.
+        // MaximumDimension 0, like -1 a "no limit" once, is the longest
+        // sequence kept: both values are counted.
         Histograms h(10, 0.0, 10.0);
         ASSERT_TRUE(h.block.SetInt("MaximumDimension", 0));
+        EXPECT_EQ(h.block.GetInt("MaximumDimension"), ml::kLongestSequence);
         ASSERT_TRUE(h.Start());
         h.Push({1, 2});
         h.Generate();
-        EXPECT_FALSE(h.block.Renewed("Histogram_0"));
+        EXPECT_EQ(h.Histogram(0), Counts(10, {1, 2}));
     }
     // Five values into two histograms: three and two.
     Histograms h(10, 0.0, 10.0, 2);

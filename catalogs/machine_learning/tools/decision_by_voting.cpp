@@ -65,14 +65,12 @@ void CDecisionByVoting::InitSignature()
     RegisterResetTrigger();
     pin_info answers(kNumberOfAnswersID);
     answers.name("Number of answers").description("The number of answers that will be retrieved").run_time(false);
+    // The answers, an output row of as many as a classifier's classes.
     answers.int_domain(true).lower_bound(1, true);
+    answers.bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins);
     RegisterIntParameter(answers, defaults::kNumberOfAnswers);
     RegisterGenerateTrigger(false);
-    pin_info dimension(kMaximumDimensionID);
-    dimension.name("Maximum Dimension")
-        .description("The maximum lenght of the sequence, set it to -1or 0 to not limit the sequence size");
-    dimension.int_domain(true).lower_bound(-1, true);
-    RegisterIntParameter(dimension, defaults::kMaximumDimension);
+    RegisterMaximumDimension(kMaximumDimensionID, "The maximum lenght of the sequence");
     RegisterSequenceInput();
     RegisterKernelOutput(pin_info(kAnswersOutput).name("OutputAnswers").description("The generated answers"),
                          kDoubleMatrix);
@@ -125,10 +123,7 @@ bool CDecisionByVoting::OnExecute()
     try {
         const std::lock_guard<std::mutex> lock(m_lock);
         if (IsNewInput(m_input, false)) {
-            const std::int32_t limit = m_maximumDimension->GetValue();
-            if (limit > 0 && m_sequence.size() >= static_cast<std::size_t>(limit))
-                m_sequence.pop_back();
-            m_sequence.push_front(m_input->GetValue());
+            Keep(m_input->GetValue(), true, m_maximumDimension->GetValue());
         }
         if (!m_pending || m_sequence.empty())
             return true;

@@ -9,9 +9,10 @@
 // Input:      inputValue (double; a new value activates)
 // Outputs:    OutputAnswers (double-matrix, 1 x N), AnswerIsSure (double)
 // Parameters: Reset, Generate (triggers, while running), NumberOfAnswers
-//             (>= 1, 1; design time), MaximumDimension (>= -1, -1: the
-//             oldest value goes when the sequence would exceed it; 0 or
-//             less: no limit)
+//             (>= 1, 1; design time), MaximumDimension (the oldest value
+//             goes when the sequence would exceed it; at most and by
+//             default ml::kLongestSequence, which a stored "no limit" of 0
+//             or less becomes)
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -22,7 +23,6 @@ namespace Qev {
 
 namespace decision_by_voting_defaults {
 inline constexpr std::int32_t kNumberOfAnswers = 1;
-inline constexpr std::int32_t kMaximumDimension = -1;
 }  // namespace decision_by_voting_defaults
 
 namespace ml {

@@ -69,10 +69,12 @@ void CHistGenerator::InitSignature()
         "Used to tell the block if it has to resets the block's buffers after the generation of an histogram");
     RegisterIntParameter(AtLeast(kHistogramsID, "Number Of Histograms",
                                  "The number of histograms that will be generated", 1, limits::kMaxDeclaredPins)
+                             .bounds(BOUNDED_COUNT, limits::kMaxDeclaredPins)
                              .run_time(false),
                          defaults::kNumberOfHistograms);
     RegisterIntParameter(AtLeast(kBinsID, "Number Of Bins", "The number of bins of the histogram", 1,
                                  limits::kMaxHistogramBins)
+                             .bounds(BOUNDED_COUNT, limits::kMaxHistogramBins)
                              .run_time(false),
                          defaults::kNumberOfBins);
     RegisterDoubleParameter(pin_info(kMinValueID).name("Minumum Value").description("The minimum value"),
@@ -80,9 +82,7 @@ void CHistGenerator::InitSignature()
     RegisterDoubleParameter(pin_info(kMaxValueID).name("Maximum Value").description("The maximum value"),
                             defaults::kMaxValue);
     RegisterGenerateTrigger(false);
-    RegisterIntParameter(
-        AtLeast(kMaximumDimensionID, "Maximum Dimension", "The maximum lenght of the sequence", -1),
-        defaults::kMaximumDimension);
+    RegisterMaximumDimension(kMaximumDimensionID, "The maximum lenght of the sequence");
     RegisterBoolParameter(pin_info(kNormalizeID)
                               .name("Normalize Histogram")
                               .description("Whether the block has to normalize the histogram or not"),
@@ -250,10 +250,7 @@ bool CHistGenerator::OnExecute()
     try {
         const std::lock_guard<std::mutex> lock(m_lock);
         if (IsNewInput(m_input, true)) {
-            m_sequence.push_back(m_input->GetValue());
-            const std::int32_t limit = m_maximumDimension->GetValue();
-            if (limit >= 0 && m_sequence.size() > static_cast<std::size_t>(limit))
-                m_sequence.pop_front();
+            Keep(m_input->GetValue(), false, m_maximumDimension->GetValue());
         }
         if (m_pending && !m_sequence.empty())
             Generate();

@@ -14,9 +14,10 @@
 //             design time), NumberOfBins B (1 to the limit of histogram
 //             bins, 25; design time; both limits of sdk/block_limits.h,
 //             checked again at Init), MinValue lo (0), MaxValue hi (1),
-//             Generate (trigger, while running), MaximumDimension (>= -1,
-//             -1: the oldest value goes when the sequence would exceed it;
-//             -1: no limit), Normalize (false)
+//             Generate (trigger, while running), MaximumDimension (the
+//             oldest value goes when the sequence would exceed it; at most
+//             and by default ml::kLongestSequence, which a stored "no limit"
+//             of 0 or less becomes), Normalize (false)
 //
 // A histogram whose area is 0 cannot be normalised: the generation stops at
 // it (the matrix's "Division by zero.") and stays pending.
@@ -32,7 +33,6 @@ inline constexpr std::int32_t kNumberOfHistograms = 1;
 inline constexpr std::int32_t kNumberOfBins = 25;
 inline constexpr double kMinValue = 0.0;
 inline constexpr double kMaxValue = 1.0;
-inline constexpr std::int32_t kMaximumDimension = -1;
 }  // namespace hist_generator_defaults
 
 namespace ml {

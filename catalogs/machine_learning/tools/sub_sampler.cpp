@@ -154,6 +154,7 @@ bool CSubSampler::OnInit()
         m_output->Done();
         m_output->Init(info.get());
         StartSequence();
+        m_dropSaid = false;
         return true;
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
@@ -166,8 +167,12 @@ bool CSubSampler::OnExecute()
     try {
         const std::lock_guard<std::mutex> lock(m_lock);
         if (!m_pending) {
-            if (IsNewInput(m_input, true))
-                m_sequence.push_back(m_input->GetValue());
+            // The sequence keeps its newest values: the first that goes is said.
+            if (IsNewInput(m_input, true) && Keep(m_input->GetValue(), false, kLongestSequence) && !m_dropSaid) {
+                NotifyWarning("The sequence holds its most values, %d: the oldest go as new ones come.\n",
+                              kLongestSequence);
+                m_dropSaid = true;
+            }
             return true;
         }
         const std::vector<double> samples = Subsample(m_sequence, m_samples->GetValue(), m_mode->GetValue());

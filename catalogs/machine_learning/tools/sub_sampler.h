@@ -13,7 +13,8 @@
 // Parameters: Reset (trigger, while running), "Number Of Samples" N (25),
 //             Generate (trigger), ResetOnGeneration (true), SamplingMode
 //             (Mean, Variance, Min, Max, Sample), "Maximum Dimension" (-1;
-//             kept with the patch, it does not bound the sequence)
+//             kept with the patch, it does not bound the sequence, which
+//             keeps its newest kLongestSequence values)
 //
 // The sequence survives Init and the stop of the patch: only Reset and a
 // generation with ResetOnGeneration empty it. While a generation is pending
@@ -61,6 +62,8 @@ private:
 
     IInt* m_samples = nullptr;
     IInt* m_maximumDimension = nullptr;
+    // Whether this run said that the sequence drops its oldest values.
+    bool m_dropSaid = false;
     IInt* m_mode = nullptr;
     IBool* m_resetOnGeneration = nullptr;
 

@@ -51,14 +51,16 @@ void CAudioSoundInputImpl::InitSignature()
     m_samples = RegisterIntParameter(pin_info(kSamples)
                                          .name("Samples per buffer")
                                          .description("The number of samples per each audio buffer")
-                                         .run_time(false),
+                                         .run_time(false)
+                                         .bounds(BOUNDED_MEMORY, limits::kMaxBufferSamples),
                                      kDefaultSamples);
     m_channels = RegisterIntParameter(
         pin_info(kChannels)
             .name("Number of channels")
             .description("Number of channels of the audio signal. Most devices only support mono (1) or setere (2) "
                          "audio")
-            .run_time(false),
+            .run_time(false)
+            .bounds(BOUNDED_MEMORY, limits::kMaxAudioChannels),
         kDefaultChannels);
     std::vector<std::string> formats;
     for (std::int32_t code = 0; code <= PCM_FORMAT_32F; ++code)

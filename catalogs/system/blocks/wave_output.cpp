@@ -45,7 +45,9 @@ void CAudioSoundOutputImpl::InitSignature()
                      "zero) or wait for more buffers to be available. This increase the output latency but makes "
                      "audio more robust when the data is not provided with a stable datarate (e.g., due to high "
                      "computational load)");
+    // The buffers the device's queue holds before it plays (0: none).
     minimum.int_domain(true).lower_bound(0, true);
+    minimum.bounds(BOUNDED_QUEUE, limits::kMaxQueuedBuffers);
     m_minimumBuffers = RegisterIntParameter(minimum, kDefaultMinimumBuffers);
     pin_info buffers(kDeviceBuffers);
     buffers.name("Num device buffers")

@@ -1,5 +1,6 @@
 #include "catalogs/system/display/scalar_graph_display_gdi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -30,6 +31,18 @@ std::string Formatted(const char* format, std::int32_t number)
     char text[128];
     std::snprintf(text, sizeof text, format, number);
     return text;
+}
+
+// The longest time window, in milliseconds: the graph counts times in the
+// ints of milliseconds, its buffer spanning three windows from the newest
+// time less one; a day leaves that within an int for three weeks of a run.
+constexpr TIME kLongestWindowMilliseconds = 24 * 3600 * 1000;
+
+// The time window in the milliseconds the graph counts: a longer window is
+// the longest one, never one wrapped below zero.
+int WindowMilliseconds(TIME ticks)
+{
+    return static_cast<int>(std::clamp<TIME>(ticks / 10000, 1, kLongestWindowMilliseconds));
 }
 
 std::string InputID(std::int32_t i) { return Formatted("InputData%03d", i); }
@@ -176,7 +189,7 @@ void CScalarGraphDisplayGDI::OnChangedParameter(const std::string& id)
             if (id == kLabel) {
                 SetShowLabels(m_label->GetValue());
             } else if (id == kTimeWindow) {
-                SetTimeWindow(static_cast<int>(m_timeWindow->GetValue() / 10000));
+                SetTimeWindow(WindowMilliseconds(m_timeWindow->GetValue()));
             } else if (id.find(kColourPrefix) != std::string::npos && id.size() >= 12) {
                 const auto i = static_cast<std::int32_t>(std::atoi(id.substr(9, 3).c_str()));
                 if (i >= 0 && i < m_count)
@@ -241,7 +254,7 @@ bool CScalarGraphDisplayGDI::OnInit()
     SetShowLabels(m_label->GetValue());
     SetNumberOfLines(m_count);
     SetRange(m_minimum->GetValue(), m_maximum->GetValue());
-    SetTimeWindow(static_cast<int>(m_timeWindow->GetValue() / 10000));
+    SetTimeWindow(WindowMilliseconds(m_timeWindow->GetValue()));
     for (std::int32_t i = 0; i < m_count; ++i) {
         ApplyColour(i);
         SetVisible(i, m_shown[std::size_t(i)]->GetValue());

@@ -119,6 +119,19 @@ TEST(ScalarGraph, AValueIsDrawnAtItsHeightInTheRangeAndARangeChangedWhileRunning
     EXPECT_NEAR(middle.front(), 120, 4);
 }
 
+// A time window of more milliseconds than an int counts is the longest one
+// (a day), never one wrapped below zero or past the buffer: the values are
+// still drawn.
+TEST(ScalarGraph, ATimeWindowPastTheMillisecondsAnIntCountsIsTheLongest)
+{
+    Graph graph;
+    const TIME days = (TIME{1} << 31) * kMillisecond + 5 * kMillisecond;
+    ASSERT_TRUE(graph.display.SetValue("durate", "time", nullptr,
+                                       [&](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(days); }));
+    graph.Feed(0.5);
+    EXPECT_FALSE(GreenRows(graph.Paint(), 320, 240, 300).empty());
+}
+
 TEST(ScalarGraph, AnInputWithoutAKnownTimePushesNothingOfItsOwnNorOfTheInputsAfterIt)
 {
     struct Case {

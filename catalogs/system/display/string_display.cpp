@@ -7,6 +7,7 @@
 #include "common/drawing/color.h"
 #include "qev/IException.h"
 #include "qev/IKernelEventDispatcher.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -91,12 +92,15 @@ void CStringDisplayImpl::InitSignature()
     pin_info lines(kLines);
     lines.name("Number of lines")
         .description("The number of lines which compose the document on which the text is written");
+    // The lines and the columns size the document, each at least a pixel.
     lines.int_domain(true).lower_bound(1, true);
+    lines.bounds(BOUNDED_MEMORY, limits::kMaxImageSide);
     RegisterIntParameter(lines, kDefaultLines);
     pin_info columns(kColumns);
     columns.name("Number of columns")
         .description("The number of columns which compose the document on which the text is written");
     columns.int_domain(true).lower_bound(1, true);
+    columns.bounds(BOUNDED_MEMORY, limits::kMaxImageSide);
     RegisterIntParameter(columns, kDefaultColumns);
     pin_info alignment(kAlignment);
     alignment.name(IDS_STRING_DISPLAY_ALIGNMENT).combo(3, true, true);

@@ -49,6 +49,7 @@
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IClock.h"
 #include "qev/IDevice.h"
+#include "sdk/block_limits.h"
 #include "sdk/catalog_device.h"
 
 namespace Qev {
@@ -112,8 +113,9 @@ inline constexpr std::uint16_t kDefaultChannels = 2;
 inline constexpr TIME kDefaultPhysicalBufferDuration = 10000000;
 inline constexpr TIME kDefaultMaxDelay = 10000000;
 // The longest ring of a device and the longest delay that captured buffers
-// wait for their block (the queue of the capture): a minute.
-inline constexpr TIME kLongestPhysicalBuffer = 60 * 10000000LL;
+// wait for their block (the queue of the capture): the longest buffer made
+// from a duration.
+inline constexpr TIME kLongestPhysicalBuffer = limits::kMaxBufferDuration;
 inline constexpr double kDefaultVolume = 1.0;
 // The render endpoint's channels.
 inline constexpr std::int32_t kRenderChannels = 2;

@@ -66,6 +66,7 @@ void CDSoundInputImpl::InitSignature()
     pin_info channels(kChannels);
     channels.name("Num. channels").description("Number of audio channels").run_time(false);
     channels.int_domain(true).lower_bound(1, true);
+    channels.bounds(BOUNDED_MEMORY, limits::kMaxAudioChannels);
     m_channels = RegisterIntParameter(channels, kDefaultInputChannels);
     m_physicalDuration = RegisterKernelParameter<ITime>(
         pin_info(kPhysicalDuration).name("Physical buffer duration").description("Physical buffer duration")

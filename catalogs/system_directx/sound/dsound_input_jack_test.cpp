@@ -136,9 +136,12 @@ TEST(DirectSoundInputOnJack, SizesOutsideTheirDomainAreRefusedAndStoredOnesFailI
         SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.value));
         DrivenBlock block("dsound_input", "system");
         const auto started = std::chrono::steady_clock::now();
+        // Each is refused when set (the delay past the bound it declares) and
+        // held as a patch file written without its bound holds it.
         if (std::string(c.id) == "max_delay") {
-            ASSERT_TRUE(block.SetValue(c.id, "time", nullptr,
-                                       [&](IDatatype* d) { dynamic_cast<ITime*>(d)->SetValue(c.value); }));
+            EXPECT_FALSE(block.SetValue(c.id, "time", nullptr,
+                                        [&](IDatatype* d) { dynamic_cast<ITime*>(d)->SetValue(c.value); }));
+            dynamic_cast<ITime&>(*Pins(block.Block()).GetParameters()->GetItem(c.id)->GetDatatype()).SetValue(c.value);
         } else {
             EXPECT_FALSE(block.SetInt(c.id, static_cast<std::int32_t>(c.value)));
             auto* stored = dynamic_cast<IInt*>(Pins(block.Block()).GetParameters()->GetItem(c.id)->GetDatatype());

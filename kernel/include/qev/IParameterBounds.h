@@ -8,11 +8,11 @@
 // its own interface (dynamic_cast).
 //
 // The block base and the patch reader apply it as a value reaches the
-// parameter: a "no limit" value is replaced by its finite value and a value
-// past the largest by the largest, each said in a warning that names the
-// block, the parameter, the value and what is used instead. A number
-// parameter that sizes nothing (a threshold, a coordinate, a gain) needs no
-// declaration.
+// parameter: a "no limit" value is replaced by its finite value, said in a
+// warning that names the block, the parameter, the value and what is used
+// instead; a value past the largest is refused, as the domain refuses it
+// (a stored time, which has no domain, is kept at the largest, said). A
+// number parameter that sizes nothing (a threshold, a gain) needs none.
 #include <cstdint>
 
 #include "common/base/export.h"
