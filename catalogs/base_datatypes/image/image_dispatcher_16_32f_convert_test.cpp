@@ -109,10 +109,6 @@ TEST_F(WideConversion, PixelModelsMatchTheirLoops)
                     const std::vector<double> samples = Values(*source);
                     std::vector<double> expected = Values(*image);
                     const std::string failure = FailureText([&] { image->ConvertPixelModel(source.get(), ALGORITHM_AUTOMATIC); });
-                    if (to == PIXEL_MODEL_32F && colorModel == COLOR_MODEL_BGRA && from != PIXEL_MODEL_8U) {
-                        EXPECT_EQ(failure, "std: Not implemented yet");
-                        continue;
-                    }
                     ASSERT_EQ(failure, "") << from << " -> " << to;
                     const std::int32_t channels = image->GetElementChannels();
                     for (std::int32_t y = shape.roi.y; y < shape.roi.y + shape.roi.height; ++y)
@@ -180,14 +176,18 @@ template <class T>
 std::vector<ColourPair<T>> ColourPairs()
 {
     constexpr prim::f32 kBgrGrey[3] = {0.114f, 0.587f, 0.299f};
+    // Full-range YCbCr, the chroma about the middle of the type's range.
+    static constexpr prim::f32 kMiddle = std::is_floating_point_v<T> ? 0.5f : std::is_signed_v<T> ? 0.0f : 32768.0f;
     static constexpr prim::f32 kRgbToYuv[3][4] = {
-        {0.299f, 0.587f, 0.114f, 0.0f}, {-0.147f, -0.289f, 0.436f, 0.0f}, {0.615f, -0.515f, -0.100f, 0.0f}};
+        {0.299f, 0.587f, 0.114f, 0.0f}, {-0.16874f, -0.33126f, 0.5f, kMiddle}, {0.5f, -0.41869f, -0.08131f, kMiddle}};
     static constexpr prim::f32 kBgrToYuv[3][4] = {
-        {0.114f, 0.587f, 0.299f, 0.0f}, {0.436f, -0.289f, -0.147f, 0.0f}, {-0.100f, -0.515f, 0.615f, 0.0f}};
-    static constexpr prim::f32 kYuvToRgb[3][4] = {
-        {1.0f, 0.0f, 1.14f, 0.0f}, {1.0f, -0.394f, -0.581f, 0.0f}, {1.0f, 2.032f, 0.0f, 0.0f}};
-    static constexpr prim::f32 kYuvToBgr[3][4] = {
-        {1.0f, 2.032f, 0.0f, 0.0f}, {1.0f, -0.394f, -0.581f, 0.0f}, {1.0f, 0.0f, 1.14f, 0.0f}};
+        {0.114f, 0.587f, 0.299f, 0.0f}, {0.5f, -0.33126f, -0.16874f, kMiddle}, {-0.08131f, -0.41869f, 0.5f, kMiddle}};
+    static constexpr prim::f32 kYuvToRgb[3][4] = {{1.0f, 0.0f, 1.402f, -1.402f * kMiddle},
+                                                  {1.0f, -0.34414f, -0.71414f, 1.05828f * kMiddle},
+                                                  {1.0f, 1.772f, 0.0f, -1.772f * kMiddle}};
+    static constexpr prim::f32 kYuvToBgr[3][4] = {{1.0f, 1.772f, 0.0f, -1.772f * kMiddle},
+                                                  {1.0f, -0.34414f, -0.71414f, 1.05828f * kMiddle},
+                                                  {1.0f, 0.0f, 1.402f, -1.402f * kMiddle}};
     const prim::Size one{1, 1};
     const auto v = [](const T* p) { return prim::CView<T>{p, 16}; };
     const auto w = [](T* p) { return prim::View<T>{p, 16}; };
@@ -205,7 +205,7 @@ std::vector<ColourPair<T>> ColourPairs()
         {COLOR_MODEL_YUVA, COLOR_MODEL_BW, [](const T* s, T* d) { d[0] = s[0]; }},
         {COLOR_MODEL_BW, COLOR_MODEL_RGB, [](const T* s, T* d) { d[0] = d[1] = d[2] = s[0]; }},
         {COLOR_MODEL_BW, COLOR_MODEL_BGR, [](const T* s, T* d) { d[0] = d[1] = d[2] = s[0]; }},
-        {COLOR_MODEL_BW, COLOR_MODEL_YUV, [](const T* s, T* d) { d[0] = s[0], d[1] = d[2] = T(0); }},
+        {COLOR_MODEL_BW, COLOR_MODEL_YUV, [](const T* s, T* d) { d[0] = s[0], d[1] = d[2] = T(kMiddle); }},
         {COLOR_MODEL_RGB, COLOR_MODEL_BGR, [](const T* s, T* d) { d[0] = s[2], d[1] = s[1], d[2] = s[0]; }},
         {COLOR_MODEL_BGR, COLOR_MODEL_RGB, [](const T* s, T* d) { d[0] = s[2], d[1] = s[1], d[2] = s[0]; }},
         {COLOR_MODEL_RGB, COLOR_MODEL_YUV, twist(kRgbToYuv)},
@@ -280,14 +280,15 @@ TEST_F(WideConversion, ColourWorkedValuesAndFailures)
     EXPECT_EQ(Values(*grey), (std::vector<double>{1815}));  // 299 + 1174 + 342
     grey->ConvertColorModel(bgr.get());
     EXPECT_EQ(Values(*grey), (std::vector<double>{2185}));  // 114 + 1174 + 897
-    // Grey into YUV: chroma exactly 0.
+    // Grey into YUV: chroma exactly the middle of the range.
     counted<CImageImpl> floats = services.NewImage(COLOR_MODEL_BW, PIXEL_MODEL_32F, 2, 1);
     counted<CImageImpl> yuv = services.NewImage(COLOR_MODEL_YUV, PIXEL_MODEL_32F, 2, 1);
     SetValues(*floats, {0.25, 1.0});
     SetValues(*yuv, {9.0});
     yuv->ConvertColorModel(floats.get());
-    EXPECT_EQ(Values(*yuv), (std::vector<double>{0.25, 0, 0, 1.0, 0, 0}));
-    // Pairs without a rule, and every four-channel destination.
+    EXPECT_EQ(Values(*yuv), (std::vector<double>{0.25, 0.5, 0.5, 1.0, 0.5, 0.5}));
+    // Pairs without a rule, and four-channel destinations from three-channel
+    // sources (those come through the alpha step of Convert).
     counted<CImageImpl> hsv = services.NewImage(COLOR_MODEL_HSV, PIXEL_MODEL_16U, 2, 1);
     counted<CImageImpl> rgb16 = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_16U, 2, 1);
     counted<CImageImpl> bgra = services.NewImage(COLOR_MODEL_BGRA, PIXEL_MODEL_16U, 2, 1);
@@ -297,7 +298,7 @@ TEST_F(WideConversion, ColourWorkedValuesAndFailures)
     EXPECT_EQ(FailureText([&] { rgb16->ConvertColorModel(hsv.get()); }), "Invalid color model");
     EXPECT_EQ(FailureText([&] { hsv->ConvertColorModel(rgb16.get()); }), "Invalid color model");
     EXPECT_EQ(FailureText([&] { bgra->ConvertColorModel(rgb16.get()); }), "Invalid color model");
-    EXPECT_EQ(FailureText([&] { bgra->ConvertColorModel(grey16.get()); }), "Invalid color model");
+    EXPECT_EQ(FailureText([&] { bgra->ConvertColorModel(grey16.get()); }), "");
     EXPECT_EQ(FailureText([&] { grey16->ConvertColorModel(hsv.get()); }), "Invalid color model");
     EXPECT_EQ(FailureText([&] { rgb16->ConvertColorModel(bytes.get()); }), "Invalid pixel model");
     EXPECT_EQ(Values(*rgb16), (std::vector<double>(6, 7)));
