@@ -180,7 +180,7 @@ void Read(const ReadCase& c, const ImageClass& kind, bool cache, const std::stri
     ASSERT_TRUE(block.SetBool("cache_image", cache));
     SetRoi(block, "roi", c.coordinates, c.roi);
     SetRoi(block, "dest-roi", c.coordinates, c.destRoi);
-    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
     // Twice: the second read of a cached picture comes from the cache.
     for (int pass = 0; pass < 2; ++pass) {
         block.FeedString("path", path);
