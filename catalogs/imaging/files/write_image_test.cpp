@@ -222,6 +222,26 @@ TEST(WriteImage, EachActivationOverwritesTheFile)
     EXPECT_TRUE(writer.block.messages.empty()) << ::testing::PrintToString(writer.block.messages);
 }
 
+// A write killed before its rename leaves its temporary beside the file: the
+// writer's next start removes it, and keeps what is no temporary of that name.
+TEST(WriteImage, AKilledWritesTemporaryIsRemovedAtTheWritersNextStart)
+{
+    const TestFolder folder;
+    const std::string path = folder / "frame.png";
+    const std::string stray = path + ".0badf00d.tmp";
+    const std::string kept[] = {path + ".notes.tmp", folder / "other.png.0badf00d.tmp"};
+    for (const std::string& name : {stray, kept[0], kept[1]})
+        std::ofstream(name) << "half a picture";
+    Writer writer;
+    ASSERT_TRUE(writer.block.SetString("path", path));
+    ASSERT_TRUE(writer.block.Start());
+    EXPECT_FALSE(std::filesystem::exists(stray));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(writer.block.messages.empty()) << ::testing::PrintToString(writer.block.messages);
+}
+
 TEST(WriteImage, TheQualityDoesNotChangeTheFile)
 {
     const TestFolder folder;
