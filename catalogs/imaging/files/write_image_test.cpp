@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -202,6 +203,43 @@ TEST(WriteImage, WritesTheFormatOfTheCodeOrOfTheExtension)
             EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
             EXPECT_EQ(static_cast<unsigned char>(bytes[2]), 0xFF);
         }
+    }
+}
+
+// A grey map's name or code takes a colour frame as grey: the file's body is
+// a grey map (P5, the encoder's binary body for both codes) of one 8-bit
+// sample a pixel, each the frame's luma.
+TEST(WriteImage, APgmIsWrittenGrey)
+{
+    struct Case {
+        std::int32_t type;
+        const char* file;
+    };
+    const TestFolder folder;
+    for (const Case& c : {Case{36, "frame.pgm"}, Case{13, "code.png"}, Case{14, "raw.pgm"}}) {
+        SCOPED_TRACE(c.file);
+        Writer writer;
+        ASSERT_TRUE(writer.block.Start());
+        const std::string path = folder / c.file;
+        ASSERT_TRUE(writer.Write(path, c.type));
+        EXPECT_TRUE(writer.block.messages.empty()) << ::testing::PrintToString(writer.block.messages);
+        const std::vector<char> bytes = Bytes(path);
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), "P5");
+        FIBITMAP* bitmap = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(FreeImage_GetBPP(bitmap), 8u);
+        EXPECT_EQ(FreeImage_GetColorType(bitmap), FIC_MINISBLACK);
+        int largest = 0;
+        for (std::int32_t y = 0; y < kHeight; ++y) {
+            const BYTE* row = FreeImage_GetScanLine(bitmap, kHeight - 1 - y);
+            for (std::int32_t x = 0; x < kWidth; ++x) {
+                const double luma = 0.114 * Sample(x, y, 0, 0) + 0.587 * Sample(x, y, 1, 0) + 0.299 * Sample(x, y, 2, 0);
+                largest = std::max(largest, static_cast<int>(std::lround(std::abs(row[x] - luma))));
+            }
+        }
+        FreeImage_Unload(bitmap);
+        EXPECT_LE(largest, 1);
     }
 }
 
