@@ -74,7 +74,7 @@ FreeImageBitmap ReadFileBitmap(const char* fileName, std::int32_t formatType)
         CheckHeaderSize(header.Get(), fileName);
         ClearFreeImageMessage();
     }
-    FreeImageBitmap bitmap(FreeImage_Load(format, fileName, 0));
+    FreeImageBitmap bitmap(FreeImage_Load(format, fileName, media::LoadFlags(format)));
     if (!bitmap)
         ThrowFreeImageFailure();
     return bitmap;
@@ -98,7 +98,7 @@ FreeImageBitmap ReadMemoryBitmap(const SERIALIZATION_BUFFER* block)
         ClearFreeImageMessage();
         FreeImage_SeekMemory(stream, 0, SEEK_SET);
     }
-    FreeImageBitmap bitmap(FreeImage_LoadFromMemory(format, stream, 0));
+    FreeImageBitmap bitmap(FreeImage_LoadFromMemory(format, stream, media::LoadFlags(format)));
     if (!bitmap)
         ThrowFreeImageFailure();
     return bitmap;

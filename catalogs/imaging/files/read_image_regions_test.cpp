@@ -3,7 +3,7 @@
 // it as cv::resize of the crop does, through the cache and straight; a
 // rectangle crossing the file's edge gives its visible part; and every
 // colour model and pixel model the block offers is made or refused at Init
-// with a reason.
+// with a reason; and a JPEG is decoded as OpenCV decodes it.
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
@@ -137,6 +137,29 @@ TEST(ReadImageRegions, ARectangleResizedIntoAnotherFillsItAsOpenCVResizesTheCrop
 
 // Every colour model and pixel model of the block's combos: the output is of
 // that kind after a read of the file, or Init refuses the pair with a reason.
+// A JPEG of sharp colour edges (its chroma halved each way, as OpenCV writes
+// it) is decoded accurately on both roads: within a level of OpenCV's
+// decoding, where the fast default was many levels off.
+TEST(ReadImageRegions, AJpegIsDecodedAsOpenCVDecodesItWithinOneLevel)
+{
+    TestFolder folder;
+    const std::string path = folder.Path() + "/picture.jpg";
+    cv::Mat bgr(100, 200, CV_8UC3);
+    for (int y = 0; y < bgr.rows; ++y)
+        for (int x = 0; x < bgr.cols; ++x)
+            bgr.at<cv::Vec3b>(y, x) = {static_cast<std::uint8_t>((x / 3 + y / 4) % 2 * 230 + 10),
+                                       static_cast<std::uint8_t>(x * 255 / (bgr.cols - 1)),
+                                       static_cast<std::uint8_t>((x / 5 + y / 2) % 3 * 110 + 5)};
+    ASSERT_TRUE(cv::imwrite(path, bgr, {cv::IMWRITE_JPEG_QUALITY, 90}));
+    const cv::Mat decoded = cv::imread(path, cv::IMREAD_COLOR);
+    ASSERT_EQ(decoded.size(), bgr.size());
+    for (const bool cache : {true, false}) {
+        SCOPED_TRACE(cache ? "through the cache" : "straight");
+        const cv::Mat read = Read(path, {0, 0, 200, 100}, {0, 0, 200, 100}, cache);
+        EXPECT_LE(Largest(read, decoded), 1.0);
+    }
+}
+
 TEST(ReadImageRegions, EveryColourAndPixelModelIsMadeOrRefusedAtInitWithAReason)
 {
     TestFolder folder;
