@@ -371,7 +371,11 @@ TEST(WriteImage, OnAFullDiskEveryFormatKeepsTheFileAndTellsTheRefusal)
         EXPECT_TRUE(block.SetString("path", path));
         EXPECT_TRUE(block.SetDouble("quality", 1.0));
         Renew(input);
+        ::testing::internal::CaptureStderr();
         EXPECT_TRUE(block.Execute());
+        // The image library's own lines are folded into the block's one
+        // error (the TIFF library printed one a strip).
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         ASSERT_EQ(block.messages.size(), 1u) << ::testing::PrintToString(block.messages);
         EXPECT_EQ(block.messages[0],
                   "3: Failed to save FreeImage bitmap to file " + path + ": No space left on device\n");
