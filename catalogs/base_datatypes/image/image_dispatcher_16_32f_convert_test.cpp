@@ -311,6 +311,57 @@ TEST_F(WideConversion, ColourWorkedValuesAndFailures)
 
 // Three channels from four drop alpha; four from three make it opaque (the
 // full scale); over the smaller ROI.
+// The colour bars (the corners of the colour cube, where the chroma is
+// largest) through the YUV model of 16-bit and float images and back, from
+// BGR and RGB, with and without alpha: within 2 levels of the 16-bit samples
+// (float: of 65535ths), the alpha kept; and the YUV samples are the 8-bit
+// model's by the same rule, within a level of 8 bits.
+TEST_F(WideConversion, ColourBarsThroughYuvAndBackWithinTwoLevels)
+{
+    const double bars[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}};
+    struct Order {
+        std::int32_t colour, yuv;
+    };
+    for (const std::int32_t pixelModel : {PIXEL_MODEL_16U, PIXEL_MODEL_32F}) {
+        const double top = pixelModel == PIXEL_MODEL_16U ? 65535.0 : 1.0;
+        for (const Order order : {Order{COLOR_MODEL_BGR, COLOR_MODEL_YUV}, Order{COLOR_MODEL_RGB, COLOR_MODEL_YUV},
+                                  Order{COLOR_MODEL_BGRA, COLOR_MODEL_YUVA}, Order{COLOR_MODEL_RGBA, COLOR_MODEL_YUVA}}) {
+            SCOPED_TRACE(::testing::Message() << "pixel model " << pixelModel << ", colour model " << order.colour);
+            const std::int32_t channels = order.colour == COLOR_MODEL_BGR || order.colour == COLOR_MODEL_RGB ? 3 : 4;
+            std::vector<double> in;
+            std::vector<double> bytes;
+            for (const auto& bar : bars)
+                for (std::int32_t c = 0; c < channels; ++c) {
+                    in.push_back(c < 3 ? bar[c] * top : std::round(0.4 * top * 255.0) / 255.0);
+                    bytes.push_back(c < 3 ? bar[c] * 255.0 : 102.0);
+                }
+            counted<CImageImpl> colour = services.NewImage(order.colour, pixelModel, 8, 1);
+            counted<CImageImpl> yuv = services.NewImage(order.yuv, pixelModel, 8, 1);
+            counted<CImageImpl> back = services.NewImage(order.colour, pixelModel, 8, 1);
+            SetValues(*colour, in);
+            ASSERT_EQ(FailureText([&] { yuv->Convert(colour.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 1); }), "");
+            ASSERT_EQ(FailureText([&] { back->Convert(yuv.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 1); }), "");
+            const std::vector<double> out = Values(*back);
+            double largest = 0;
+            for (std::size_t i = 0; i < in.size(); ++i)
+                largest = std::max(largest, std::abs(out[i] - in[i]) * 65535.0 / top);
+            EXPECT_LE(largest, 2.0);
+            // The 8-bit model of the same bars.
+            counted<CImageImpl> colour8 = services.NewImage(order.colour, PIXEL_MODEL_8U, 8, 1);
+            counted<CImageImpl> yuv8 = services.NewImage(order.yuv, PIXEL_MODEL_8U, 8, 1);
+            SetValues(*colour8, bytes);
+            yuv8->ConvertColorModel(colour8.get());
+            const std::vector<double> wide = Values(*yuv);
+            const std::vector<double> narrow = Values(*yuv8);
+            double apart = 0;
+            for (std::size_t i = 0; i < wide.size(); ++i)
+                if (i % static_cast<std::size_t>(channels) < 3)
+                    apart = std::max(apart, std::abs(wide[i] * 255.0 / top - narrow[i]));
+            EXPECT_LE(apart, 1.0);
+        }
+    }
+}
+
 TEST_F(WideConversion, ChannelLayouts)
 {
     for (const std::int32_t pixelModel : {PIXEL_MODEL_16U, PIXEL_MODEL_16S, PIXEL_MODEL_32F}) {
