@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <string>
 
 namespace Qev::media {
 
@@ -50,13 +51,7 @@ void TiffError(const char* module, const char* format, va_list arguments)
         return;
     char text[sizeof t_lastMessage.text] = {};
     std::vsnprintf(text, sizeof text, format, arguments);
-    if (module && *module) {
-        char named[sizeof t_lastMessage.text] = {};
-        std::snprintf(named, sizeof named, "%s: %s", module, text);
-        RecordMessage(FIF_TIFF, named);
-    } else {
-        RecordMessage(FIF_TIFF, text);
-    }
+    RecordMessage(FIF_TIFF, (module && *module ? std::string(module) + ": " + text : std::string(text)).c_str());
 }
 
 void TiffWarning(const char*, const char*, va_list) {}
