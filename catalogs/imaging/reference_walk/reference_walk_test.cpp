@@ -380,3 +380,12 @@ TEST(ImageBlockCensus, EveryImageBlockOfEveryCatalogIsWalkedOrListedWithItsReaso
 }
 
 }  // namespace reference_walk_test
+
+// The walk loads every catalog module of the build: what the libraries they
+// bring allocate once for the process and keep (the font configuration the
+// drawing blocks read, the depth sensors' driver registry) is no leak of the
+// blocks, so the leak checker of sanitizer builds lets it pass.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libOpenNI2\nleak:OpenNI2/Drivers/\n";
+}
