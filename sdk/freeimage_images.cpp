@@ -74,7 +74,7 @@ FreeImageBitmap ReadFileBitmap(const char* fileName, std::int32_t formatType)
         CheckHeaderSize(header.Get(), fileName);
         ClearFreeImageMessage();
     }
-    FreeImageBitmap bitmap(FreeImage_Load(format, fileName, 0));
+    FreeImageBitmap bitmap(FreeImage_Load(format, fileName, media::LoadFlags(format)));
     if (!bitmap)
         ThrowFreeImageFailure();
     return bitmap;
@@ -98,7 +98,7 @@ FreeImageBitmap ReadMemoryBitmap(const SERIALIZATION_BUFFER* block)
         ClearFreeImageMessage();
         FreeImage_SeekMemory(stream, 0, SEEK_SET);
     }
-    FreeImageBitmap bitmap(FreeImage_LoadFromMemory(format, stream, 0));
+    FreeImageBitmap bitmap(FreeImage_LoadFromMemory(format, stream, media::LoadFlags(format)));
     if (!bitmap)
         ThrowFreeImageFailure();
     return bitmap;
@@ -113,7 +113,10 @@ BitmapForm ChooseBitmapForm(std::int32_t colorModel, std::int32_t pixelModel, FR
     };
     // One channel: a grey bitmap of the image's own samples, where the format
     // writes one; FreeImage's 16-bit and float colour bitmaps hold RGB(A).
-    if (colorModel == COLOR_MODEL_BW) {
+    // A grey map format takes every image as grey (the encoder wrote a colour
+    // body under its name).
+    const bool greyFormat = format == FIF_PGM || format == FIF_PGMRAW;
+    if (colorModel == COLOR_MODEL_BW || greyFormat) {
         const BitmapForm grey = pixelModel == PIXEL_MODEL_16U ? BitmapForm{FIT_UINT16, 16, COLOR_MODEL_BW, PIXEL_MODEL_16U}
                                 : pixelModel == PIXEL_MODEL_32F ? BitmapForm{FIT_FLOAT, 32, COLOR_MODEL_BW, PIXEL_MODEL_32F}
                                                                 : BitmapForm{FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U};

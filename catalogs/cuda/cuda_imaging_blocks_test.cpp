@@ -101,8 +101,9 @@ std::string Text(const ROI_2D_INT& r)
 
 
 // The same for float samples, within 2^-22 (the rounding of a division by
-// 255 done one way or another).
-std::string FloatDifferences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+// 255 done one way or another) or the tolerance given.
+std::string FloatDifferences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                             float tolerance = 0x1p-22f)
 {
     if (a.size() != b.size())
         return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
@@ -112,7 +113,7 @@ std::string FloatDifferences(const std::vector<std::uint8_t>& a, const std::vect
         float x, y;
         std::memcpy(&x, a.data() + i * 4, 4);
         std::memcpy(&y, b.data() + i * 4, 4);
-        if (!(std::fabs(x - y) <= 0x1p-22f))
+        if (!(std::fabs(x - y) <= tolerance))
             ++count, first = i, fa = x, fb = y;
     }
     if (!count)
@@ -179,7 +180,7 @@ void Read(const ReadCase& c, const ImageClass& kind, bool cache, const std::stri
     ASSERT_TRUE(block.SetBool("cache_image", cache));
     SetRoi(block, "roi", c.coordinates, c.roi);
     SetRoi(block, "dest-roi", c.coordinates, c.destRoi);
-    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
     // Twice: the second read of a cached picture comes from the cache.
     for (int pass = 0; pass < 2; ++pass) {
         block.FeedString("path", path);
@@ -460,7 +461,12 @@ TEST_F(OnBothImages, ImageConverterOnARegionGivesTheHostPicture)
         Convert(c, kHost, host);
         Convert(c, kCuda, cuda);
         EXPECT_EQ(Text(cuda.region), Text(host.region));
-        EXPECT_EQ(Differences(cuda.samples, host.samples), "");
+        // A region resampled in floats rounds as each image's arithmetic
+        // does (within 1e-5, under a three-hundredth of a level of 8 bits).
+        if (c.pixelModel == PIXEL_MODEL_32F + 1)
+            EXPECT_EQ(FloatDifferences(cuda.samples, host.samples, 1e-5f), "");
+        else
+            EXPECT_EQ(Differences(cuda.samples, host.samples), "");
     }
 }
 

@@ -426,7 +426,13 @@ TEST_F(GpgpuGl, EachProgramComputesItsFormulaOnAFourByFourFloatTexture)
     const std::vector<ProgramCase> cases = {
         {OP_COPY, {}, -1, Binary([](float p, float) { return p; })},
         {OP_ADD, {}, -1, Binary([](float p, float q) { return p + q; })},
-        {OP_SUB, {}, -1, Binary([](float p, float q) { return p - q; })},
+        // The difference keeps the first image's alpha, as the host's does.
+        {OP_SUB, {}, -1,
+         [](const Image& a, const Image& b, std::int32_t x, std::int32_t y) {
+             Pixel p = PerComponent(a, b, x, y, [](float p, float q) { return p - q; });
+             p[3] = a[std::size_t(y * kSide + x)][3];
+             return p;
+         }},
         {OP_ABS_SUB, {}, -1, Binary([](float p, float q) { return std::fabs(p - q); })},
         {OP_MUL, {}, -1, Binary([](float p, float q) { return std::sqrt(p * q); })},
         {OP_DIV, {}, -1, Binary([](float p, float q) { return p / q; })},

@@ -26,7 +26,9 @@ const std::array<ProgramText, kProgramCount>& ProgramTable()
                        "vec4 copy()\n{\n    return texture2DRect(src, gl_TexCoord[0].st);\n}\n",
          {"src"}},
         {"add", QEV_GLSL_BINARY("add", "a + b"), kTwoInputs},
-        {"sub", QEV_GLSL_BINARY("sub", "a - b"), kTwoInputs},
+        // The difference of the colours; the picture keeps its alpha (two
+        // opaque pictures made a transparent one).
+        {"sub", QEV_GLSL_BINARY("sub", "vec4(a.rgb - b.rgb, a.a)"), kTwoInputs},
         {"abs_sub", QEV_GLSL_BINARY("abs_sub", "abs(a - b)"), kTwoInputs},
         {"mul", QEV_GLSL_BINARY("mul", "sqrt(a * b)"), kTwoInputs},
         {"div", QEV_GLSL_BINARY("div", "a / b"), kTwoInputs},

@@ -171,7 +171,10 @@ bool CImageConvert::OnInit()
     // A pair of colour models that the image datatype does not convert
     // (into 4:2:0 planes or an alpha-first model, say) fails at every frame
     // with the datatype's text: said once here, with the pair.
-    if (const std::string reason = RefusedConversion(*inputInfo, *info); !reason.empty())
+    if (const std::string reason =
+            RefusedConversion("base", "image", {inputInfo->GetColorModel(), inputInfo->GetPixelModel()},
+                              {info->GetColorModel(), info->GetPixelModel()}, false);
+        !reason.empty())
         NotifyWarning("The colour model %s cannot be made of a %s picture (%s): every frame will fail\n",
                       ColorModelName(info->GetColorModel()).c_str(), ColorModelName(inputInfo->GetColorModel()).c_str(),
                       reason.c_str());
@@ -194,36 +197,6 @@ bool CImageConvert::OnInit()
     m_output->Done();
     m_output->Init(info.get());
     return true;
-}
-
-std::string CImageConvert::RefusedConversion(const IBaseImageInitInfo& from, const IBaseImageInitInfo& to)
-{
-    if (from.GetColorModel() == to.GetColorModel())
-        return {};
-    // Small pictures of both formats: the conversion is tried, not its size.
-    constexpr std::int32_t kTrialSize = 8;
-    const auto picture = [&](const IBaseImageInitInfo& format) {
-        counted<IImageInitInfo> info = NewInitInfo<IImageInitInfo>("base", "image");
-        info->SetColorModel(format.GetColorModel());
-        info->SetPixelModel(format.GetPixelModel());
-        info->SetWidth(kTrialSize);
-        info->SetHeight(kTrialSize);
-        counted<IImage> image = NewDatatype<IImage>("base", "image");
-        image->Init(info.get());
-        return image;
-    };
-    try {
-        const counted<IImage> source = picture(from);
-        const counted<IImage> target = picture(to);
-        interface_cast<IImageConversion>(target.get())
-            ->ConvertFrom(source.get(), INTERPOLATION_NEAREST, kPixelConversion, 0);
-    } catch (const IException& e) {
-        std::string text = e.GetDescription() ? e.GetDescription() : "";
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text.empty() ? "the image datatype refuses it" : text;
-    }
-    return {};
 }
 
 void CImageConvert::SetOutputRoi()

@@ -55,9 +55,6 @@ protected:
     void OnDone() override;
 
 private:
-    // Why the image datatype does not convert pictures of the one format
-    // into the other (its failure's text); empty when it does.
-    std::string RefusedConversion(const IBaseImageInitInfo& from, const IBaseImageInitInfo& to);
     // The region of interest the output gets before each conversion.
     void SetOutputRoi();
 

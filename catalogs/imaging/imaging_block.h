@@ -66,6 +66,12 @@ counted<T> CloneDatatypeInitInfo(IKernelServices* services, IDatatypeInitInfo* i
 // the cast exception when the kernel makes something else.
 counted<IImageInitInfo> CreateImageInitInfo(IKernelServices* services);
 
+// A colour model and a pixel model.
+struct PictureFormat {
+    std::int32_t colorModel;
+    std::int32_t pixelModel;
+};
+
 class CImagingBlock : public CCatalogBlock {
 public:
     explicit CImagingBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context) {}
@@ -92,6 +98,11 @@ protected:
     // The output's datatype, of the class of the input's: the output keeps
     // its object (which its readers share) when it is of that class already.
     IDatatype* TakeInputClass(const char* outputID, IDatatype* input);
+    // Why images of the class do not make pictures of one format into the
+    // other (the text of a trial conversion's failure between two small
+    // pictures, of one size or resized); empty when they do.
+    std::string RefusedConversion(const char* catalogID, const char* classID, const PictureFormat& from,
+                                  const PictureFormat& to, bool resized);
 };
 
 }  // namespace Qev

@@ -4,6 +4,8 @@
 
 #include "catalogs/opencv/image_headers.h"
 #include "sdk/block_limits.h"
+#include "sdk/color_models.h"
+#include "sdk/shared_parameters.h"
 
 namespace Qev::opencv {
 
@@ -36,6 +38,14 @@ bool CBayer2RGB::OnInit()
 {
     return PostingExceptions(false, [this] {
         m_input = GetInputDatatype<IImage>(kImageID);
+        // A mosaic is one channel of 8 bits: another image is refused here,
+        // where OpenCV's assertion failed at every frame.
+        if (m_input->GetChannelCount() != 1 || m_input->GetPixelModel() != PIXEL_MODEL_8U) {
+            NotifyError("The image is %s of %s samples: a Bayer mosaic is one channel of 8 bits (BW)",
+                        ColorModelName(m_input->GetColorModel()).c_str(),
+                        PixelModelName(m_input->GetPixelModel()).c_str());
+            return false;
+        }
         m_output = GetOutputDatatype<IImage>(kImageID);
         counted<IImageInitInfo> info = CopyOfImageInitInfo(m_input);
         info->SetColorModel(COLOR_MODEL_BGR);

@@ -3,14 +3,13 @@
 // 8 bits) demosaiced into a BGR image of the same size by OpenCV's colour
 // conversion, the layout of the sensor chosen by "type".
 //
-// Input:     input_image (base image, one channel)
+// Input:     input_image (base image, one channel of 8 bits; another is refused at Init)
 // Output:    input_image (base image, BGR, the input's size and pixel model)
 // Parameter: type (0 BG, 1 GB, 2 RG, 3 GR: conversion code 46 + type, read
 //            at every execution; 0). It has no range: another value passes
 //            another code to OpenCV, whose error the block base reports, as
-//            it does for an input OpenCV cannot demosaic.
+//            it does for a mosaic OpenCV cannot demosaic.
 //
-// The headers are 8-bit whatever the image's pixel model.
 #include <cstdint>
 
 #include "catalogs/opencv/opencv_block.h"

@@ -108,23 +108,26 @@ TEST(BayerToRGB, ACameraFrameIsOpenCVsConversionOfTheSamePixels)
     }
 }
 
-// Sixteen-bit samples are read through 8-bit headers of the image's size and
-// rows: the first half of each row's bytes, as 8-bit samples.
-TEST(BayerToRGB, SixteenBitImagesAreReadThroughEightBitHeaders)
+// A mosaic is one channel of 8 bits: a 16-bit, float or colour image is
+// refused at Init in words (16-bit samples were read as 8-bit bytes, a colour
+// image failed OpenCV's assertion at every frame).
+TEST(BayerToRGB, AnImageThatIsNoEightBitMosaicIsRefusedAtInitInWords)
 {
-    DrivenBlock block("opencv_bayer_to_rgb");
-    IImage& raw = FeedImage(block, kImage, COLOR_MODEL_BW, PIXEL_MODEL_16U, 32, 16, 4);
-    ASSERT_TRUE(block.Start());
-    ASSERT_TRUE(block.Execute());
-    IImage& colour = Image(block.Output(kImage));
-    EXPECT_EQ(colour.GetPixelModel(), PIXEL_MODEL_16U);
-    const auto eightBit = [](IImage& image, int type) {
-        return cv::Mat(image.GetHeight(), image.GetWidth(), type, static_cast<IMemoryBuffer&>(image).GetBuffer(),
-                       static_cast<std::size_t>(image.GetStep()));
-    };
-    cv::Mat expected;
-    cv::cvtColor(eightBit(raw, CV_8UC1), expected, cv::COLOR_BayerBG2BGR);
-    EXPECT_TRUE(SameSamples(eightBit(colour, CV_8UC3), expected));
+    const struct {
+        std::int32_t colorModel, pixelModel;
+        const char* text;
+    } cases[] = {{COLOR_MODEL_BW, PIXEL_MODEL_16U, "BW of 16_unsigned"},
+                 {COLOR_MODEL_BW, PIXEL_MODEL_32F, "BW of 32_Float"},
+                 {COLOR_MODEL_BGR, PIXEL_MODEL_8U, "BGR of 8_unsigned"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DrivenBlock block("opencv_bayer_to_rgb");
+        FeedImage(block, kImage, c.colorModel, c.pixelModel, 32, 16);
+        EXPECT_FALSE(block.Start());
+        ASSERT_FALSE(block.messages.empty());
+        EXPECT_EQ(block.messages.front(), std::string("3: The image is ") + c.text +
+                                              " samples: a Bayer mosaic is one channel of 8 bits (BW)");
+    }
 }
 
 // OpenCV's refusals reach the block base, which reports them, and so does a
@@ -135,8 +138,7 @@ TEST(BayerToRGB, WhatOpenCVCannotConvertIsReportedByTheBlockBase)
         const char* name;
         std::int32_t colorModel;
         std::int32_t type;
-    } cases[] = {{"three channels", COLOR_MODEL_BGR, 0},
-                 {"a code OpenCV refuses for one channel (BGR to grey)", COLOR_MODEL_BW, 6 - 46},
+    } cases[] = {{"a code OpenCV refuses for one channel (BGR to grey)", COLOR_MODEL_BW, 6 - 46},
                  // BGR to BGRA, which OpenCV gives four channels of its own.
                  {"a code of another result", COLOR_MODEL_BW, 0 - 46}};
     for (const auto& c : cases) {

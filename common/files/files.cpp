@@ -537,7 +537,7 @@ namespace {
 // The files a save of `target` left beside it when its process died before
 // the rename ("<name>.<8 hex digits>.tmp"): the next save of that name
 // removes them.
-void RemoveStrayTemporaries(const CTQString& target)
+void RemoveStrayTemporariesOf(const CTQString& target)
 {
     const std::string path = target.GetString();
     const std::size_t slash = path.rfind('/');
@@ -566,6 +566,20 @@ void RemoveStrayTemporaries(const CTQString& target)
 
 }  // namespace
 
+void RemoveStrayTemporaries(const CTQString& path)
+{
+    if (path.IsEmpty())
+        return;
+    // The saves of a link write beside what it leads to.
+    char* resolved = ::realpath(path.GetString(), nullptr);
+    if (resolved) {
+        RemoveStrayTemporariesOf(CTQString(resolved));
+        std::free(resolved);
+    } else {
+        RemoveStrayTemporariesOf(path);
+    }
+}
+
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
 bool ReplacingFile::Prepare(const CTQString& path, bool keepContent)
@@ -590,7 +604,7 @@ bool ReplacingFile::Prepare(const CTQString& path, bool keepContent)
         return FailWith(ERROR_ACCESS_DENIED);
     }
 
-    RemoveStrayTemporaries(target);
+    RemoveStrayTemporariesOf(target);
     // The new content goes to a file of its own beside the target, which then
     // takes the target's place in one step.
     CTQString temporary;

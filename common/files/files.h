@@ -139,6 +139,11 @@ bool ReplaceFileFromMem(const void* buffer, std::size_t size, const CTQString& p
 // and `write` is not called. A `write` that fails without setting the last
 // error leaves ERROR_WRITE_FAULT.
 bool ReplaceFileThrough(const CTQString& path, const std::function<bool(const CTQString& temporary)>& write);
+// Removes the files that saves of the path (of what a link leads to) left
+// beside it when their process died before the rename, as the next save of
+// that name does: for a writer's start, so that a killed write's leftover
+// does not wait for a write of that name.
+void RemoveStrayTemporaries(const CTQString& path);
 
 // A file written in parts over time that replaces the file named only once
 // it is finished (a recording that must survive a crash is written through

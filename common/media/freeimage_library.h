@@ -40,6 +40,11 @@ inline constexpr std::int32_t kDetectFormat = 36;
 QEV_EXPORT FREE_IMAGE_FORMAT ToFreeImageFormat(std::int32_t formatType);
 QEV_EXPORT std::int32_t FromFreeImageFormat(FREE_IMAGE_FORMAT format);
 
+// The flags a picture of that format is loaded with: a JPEG is decoded
+// accurately (FreeImage's default is its fast integer transform without the
+// smooth upsampling of the chroma, several levels from other decoders).
+inline int LoadFlags(FREE_IMAGE_FORMAT format) { return format == FIF_JPEG ? JPEG_ACCURATE : 0; }
+
 // Owns one FreeImage bitmap.
 class FreeImageBitmap {
 public:

@@ -450,9 +450,7 @@ bool CGlDisplay::DrawOpenGL(const BlockRect&, const BlockRect& destination, std:
         s.filterIndex = m_filterIndex;
         m_renderer->RenderSpace(s);
         for (const std::string& file : m_fileTextures->TakeUnreadable())
-            NotifyWarning("The texture file %s cannot be read (it is not a picture file, or it is cut short): the "
-                          "plain colour is drawn in its place\n",
-                          file.c_str());
+            NotifyWarning(gl3d::CGlTextures::kUnreadableFormat, file.c_str());
         m_redraw = false;
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());

@@ -300,6 +300,10 @@ bool CglDraw::OnExecute()
         return false;
     try {
         RenderToImage();
+        // A texture file that cannot be read is said once, with its name, as
+        // the display says it.
+        for (const std::string& file : m_fileTextures->TakeUnreadable())
+            NotifyWarning(gl3d::CGlTextures::kUnreadableFormat, file.c_str());
         m_output->Swap(m_work.get());
         Stamp(m_output);
     } catch (const IException& e) {

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "catalogs/3d/datatypes/interfaces_3d.h"
 #include "catalogs/3d/testing/square_object.h"
+#include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IShapes3D.h"
@@ -202,6 +204,32 @@ TEST(GlDraw, TheOutputIsAnRgbaImageWithTheTopRowFirst)
     image = dynamic_cast<IImage*>(draw.Output("OutputImage"));
     EXPECT_EQ(At(image, 32, 37), kRed);
     EXPECT_EQ(At(image, 32, 10), (Pixel{10, 20, 30, 255}));
+    draw.Finish();
+}
+
+// A background texture file that cannot be read (a folder under a picture's
+// name) is said once, with its name, however often it is drawn; the
+// background shows its colour.
+TEST(GlDraw, AnUnreadableTextureIsSaidOnceWithItsFile)
+{
+    const tqc::testing::TestFolder folder;
+    const std::string directory = folder / "folder.png";
+    ASSERT_TRUE(std::filesystem::create_directory(directory));
+    DrivenBlock draw("glDraw", "3D");
+    ISpace3D& space = Prepare(draw, PackColor(10, 20, 30, 255));
+    STextureInfo background;
+    background.SetFileName(directory.c_str());
+    space.SetBackground(&background);
+    ASSERT_TRUE(draw.Start()) << ::testing::PrintToString(draw.messages);
+    for (int frame = 0; frame < 3; ++frame) {
+        Renew(&space);
+        ASSERT_TRUE(draw.Execute());
+        EXPECT_EQ(At(dynamic_cast<IImage*>(draw.Output("OutputImage")), 0, 0), (Pixel{10, 20, 30, 255}));
+    }
+    const std::vector<std::string> expected = {"2: The texture file " + directory +
+                                               " cannot be read (it is not a picture file, or it is cut short): the "
+                                               "plain colour is drawn in its place\n"};
+    EXPECT_EQ(draw.messages, expected);
     draw.Finish();
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -304,6 +305,43 @@ TEST(Obj3DGenerator, TheInputImageBecomesTheTexturePixels)
         (void)image;
         generator.Finish();
     }
+}
+
+// A 16-bit YUV input takes the 8-bit model's full-range rule about the middle
+// of its range: the primaries and yellow come out as their colours (16 bits
+// lost every negative chroma: green came back grey).
+TEST(Obj3DGenerator, ASixteenBitYuvInputIsTexturedInItsColours)
+{
+    const int colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    DrivenBlock generator("Obj3DGenerator", "3D");
+    auto& image = dynamic_cast<IImage&>(*generator.Feed("InputImage", "image", "base"));
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "image"));
+    auto& format = dynamic_cast<IImageInitInfo&>(*info.get());
+    format.SetColorModel(COLOR_MODEL_YUV);
+    format.SetPixelModel(PIXEL_MODEL_16U);
+    format.SetWidth(4);
+    format.SetHeight(1);
+    image.Init(info.get());
+    auto* samples = static_cast<std::uint16_t*>(image.GetBuffer());
+    const auto word = [](double level) {
+        return static_cast<std::uint16_t>(std::lround(std::clamp(level, 0.0, 255.0) * 257.0));
+    };
+    for (int x = 0; x < 4; ++x) {
+        const double r = colours[x][0], g = colours[x][1], b = colours[x][2];
+        samples[3 * x] = word(0.299 * r + 0.587 * g + 0.114 * b);
+        samples[3 * x + 1] = word(128.0 - 0.168736 * r - 0.331264 * g + 0.5 * b);
+        samples[3 * x + 2] = word(128.0 + 0.5 * r - 0.418688 * g - 0.081312 * b);
+    }
+    Renew(&image);
+    ASSERT_TRUE(generator.Start()) << ::testing::PrintToString(generator.messages);
+    ASSERT_TRUE(generator.Execute());
+    const STextureInfo* record = dynamic_cast<IObj3D&>(*generator.Output("OutputObject")).GetTexture();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->pixelOrder, 1);  // RGB
+    for (int x = 0; x < 4; ++x)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(record->pixels[3 * x + c], colours[x][c], 3) << "pixel " << x << " channel " << c;
+    generator.Finish();
 }
 
 }  // namespace obj_3d_generator_test

@@ -8,6 +8,7 @@
 #include "catalogs/3d/render/color_swap.h"
 #include "catalogs/3d/render/gl_capabilities.h"
 #include "common/files/files.h"
+#include "common/media/freeimage_library.h"
 #include "common/primitives/alloc.h"
 #include "common/primitives/copy.h"
 #include "common/primitives/geometry.h"
@@ -315,7 +316,7 @@ std::shared_ptr<std::vector<std::uint8_t>> LoadImageFile24(const char* fileName,
     if (!memory)
         return nullptr;
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, 0);
-    FIBITMAP* bitmap = format == FIF_UNKNOWN ? nullptr : FreeImage_LoadFromMemory(format, memory, 0);
+    FIBITMAP* bitmap = format == FIF_UNKNOWN ? nullptr : FreeImage_LoadFromMemory(format, memory, media::LoadFlags(format));
     FreeImage_CloseMemory(memory);
     if (!bitmap)
         return nullptr;

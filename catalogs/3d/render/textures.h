@@ -82,6 +82,10 @@ public:
     // in the textures' life (a file that cannot be read is tried again at
     // every frame, so that a picture written later appears, but said once).
     std::vector<std::string> TakeUnreadable();
+    // How a block that draws says one of them (a printf format of the file).
+    static constexpr const char* kUnreadableFormat =
+        "The texture file %s cannot be read (it is not a picture file, or it is cut short): the plain colour is drawn "
+        "in its place\n";
 
 private:
     std::map<std::string, SGLTextures> m_textures;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 #include "catalogs/base/base_messages.h"
 #include "common/primitives/arith.h"
@@ -132,7 +134,8 @@ bool CGrayToColor::OnExecute()
                 return true;
             if (!m_prepared)
                 return true;
-            if (m_output->GetPixelModel() == PIXEL_MODEL_8U) {
+            switch (m_output->GetPixelModel()) {
+            case PIXEL_MODEL_8U: {
                 const prim::Size size{m_output->GetWidth(), m_output->GetHeight()};
                 const prim::CView<std::uint8_t> grey{static_cast<const std::uint8_t*>(m_input->GetBuffer()),
                                                      m_input->GetStep()};
@@ -140,11 +143,39 @@ bool CGrayToColor::OnExecute()
                 for (int channel = 0; channel < 3; ++channel)
                     prim::copy_c1c3<std::uint8_t>(grey, {out + channel, m_output->GetStep()}, size);
                 prim::mul_c_scale<std::uint8_t, prim::C3>(m_colour.data(), {out, m_output->GetStep()}, size);
+                break;
+            }
+            case PIXEL_MODEL_16U: Tint<std::uint16_t>(); break;
+            case PIXEL_MODEL_16S: Tint<std::int16_t>(); break;
+            case PIXEL_MODEL_32F: Tint<float>(); break;
+            default: break;
             }
             Stamp(m_output);
             return true;
         },
         true);
+}
+
+// The 16-bit and float grey times the colour's byte / 255, rounded to the
+// sample type (as the 8-bit grey is; floats as they come).
+template <class T>
+void CGrayToColor::Tint()
+{
+    const std::int32_t width = m_output->GetWidth(), height = m_output->GetHeight();
+    const auto* in = static_cast<const std::uint8_t*>(m_input->GetBuffer());
+    auto* out = static_cast<std::uint8_t*>(m_output->GetBuffer());
+    for (std::int32_t y = 0; y < height; ++y) {
+        const T* grey = reinterpret_cast<const T*>(in + static_cast<std::ptrdiff_t>(y) * m_input->GetStep());
+        T* pixel = reinterpret_cast<T*>(out + static_cast<std::ptrdiff_t>(y) * m_output->GetStep());
+        for (std::int32_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double tinted = static_cast<double>(grey[x]) * m_colour[static_cast<std::size_t>(c)] / 255.0;
+                if constexpr (std::is_floating_point_v<T>)
+                    pixel[3 * x + c] = static_cast<T>(tinted);
+                else
+                    pixel[3 * x + c] = static_cast<T>(std::lround(tinted));
+            }
+    }
 }
 
 void CGrayToColor::OnDone()

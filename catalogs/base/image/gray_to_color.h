@@ -1,13 +1,12 @@
 #pragma once
-// GrayToColor ("GrayToColor"): tints an 8-bit grey image: each channel of an
+// GrayToColor ("GrayToColor"): tints a grey image: each channel of an
 // output pixel is the grey value times the colour's byte for that channel,
 // divided by 255 (rounded), so that white becomes the colour and black stays
 // black.
 //
 // Input:      input_image "InputImage" (image; required): one channel
 // Output:     output_image "OutputImage" (image): RGB or BGR, the input's size
-//             and pixel model (only 8-bit images are written; others are
-//             only stamped)
+//             and pixel model (8 and 16 bits rounded, floats as they come)
 // Parameters: color_model "Color model" (combo RGB, BGR; default RGB; design
 //             time only)
 //             red "FractionRed", green "FractionGreen", blu "FractionBlue"
@@ -40,6 +39,9 @@ protected:
 private:
     bool Prepare();
     void TakeColour();
+    // The 16-bit and float output from the grey input.
+    template <class T>
+    void Tint();
 
     IInt* m_colorModel = nullptr;
     IDouble* m_red = nullptr;

@@ -673,9 +673,20 @@ TEST(ExtractImageField, OtherModelsAndAnInputOfAnotherSize)
     ASSERT_TRUE(block.Start());
     ASSERT_TRUE(block.Execute());
     EXPECT_THAT(block.messages, IsEmpty());
-    PutImage(input, COLOR_MODEL_RGBA, 4, 4, 4, [](int, int, int) { return 1; });
+    // A four-channel input is copied field by field too, alpha with it.
+    PutImage(input, COLOR_MODEL_RGBA, 4, 4, 4, [](int x, int y, int c) { return 1 + x + 4 * y + 16 * c; });
     ASSERT_TRUE(block.Execute());
-    EXPECT_THAT(block.messages, ElementsAre("0: Unsupported color model 10"));
+    EXPECT_THAT(block.messages, IsEmpty());
+    {
+        IImage& fields = AsImage(block.Output("output_image"));
+        ASSERT_EQ(fields.GetHeight(), 2);
+        int wrong = 0;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                for (int ch = 0; ch < 4; ++ch)
+                    wrong += At8u(fields, 4, x, y, ch) != 1 + x + 4 * (2 * y) + 16 * ch;
+        EXPECT_EQ(wrong, 0);
+    }
     PutImage(input, COLOR_MODEL_YUYV, 8, 7, 2, nullptr);
     IImage& packed = AsImage(input);
     for (int y = 0; y < 7; ++y)

@@ -1,6 +1,8 @@
 #include "catalogs/base/image/image_extract_even_odd.h"
 
 #include "common/primitives/copy.h"
+#include "sdk/color_models.h"
+#include "sdk/shared_parameters.h"
 
 namespace Qev {
 
@@ -12,22 +14,13 @@ constexpr const char* kInput = "input_image";
 constexpr const char* kOutput = "output_image";
 constexpr const char* kField = "param_extract";
 
-// Bytes of a pixel of the colour models that are copied, else 0.
-int PixelBytes(std::int32_t colorModel)
+// Bytes of a pixel of the interleaved colour models, at every pixel model;
+// 0 for the planar 4:2:0 ones, whose rows are no fields.
+int PixelBytes(std::int32_t colorModel, std::int32_t bitsPerChannel)
 {
-    switch (colorModel) {
-    case COLOR_MODEL_BW:
-        return 1;
-    case COLOR_MODEL_RGB:
-    case COLOR_MODEL_BGR:
-    case COLOR_MODEL_YUV:
-        return 3;
-    case COLOR_MODEL_YUYV:
-    case COLOR_MODEL_UYVY:
-        return 2;
-    default:
+    if (colorModel == COLOR_MODEL_I420 || colorModel == COLOR_MODEL_YV12)
         return 0;
-    }
+    return GetColorModelChannels(colorModel) * bitsPerChannel / 8;
 }
 
 }  // namespace
@@ -54,6 +47,15 @@ void CImageExtractEvenOdd::CheckSignature()
     m_field = GetParameterDatatype<IInt>(kField);
 }
 
+void CImageExtractEvenOdd::Prepare()
+{
+    m_layout = ImageLayout::Of(*m_input);
+    counted<IImageInitInfo> field = InitInfoLike(*m_input);
+    field->SetHeight(field->GetHeight() / 2);
+    Reinitialise(*m_output, field.get());
+    m_pixelBytes = PixelBytes(m_layout.colorModel, m_input->GetBitsPerChannel());
+}
+
 bool CImageExtractEvenOdd::OnInit()
 {
     return Guarded(
@@ -61,17 +63,14 @@ bool CImageExtractEvenOdd::OnInit()
             m_input = GetInputDatatype<IImage>(kInput);
             m_output = GetOutputDatatype<IImage>(kOutput);
             Prepare();
+            if (m_pixelBytes == 0) {
+                NotifyError("The planar %s images have no fields of rows: they are refused",
+                            ColorModelName(m_layout.colorModel).c_str());
+                return false;
+            }
             return true;
         },
         false);
-}
-
-void CImageExtractEvenOdd::Prepare()
-{
-    m_layout = ImageLayout::Of(*m_input);
-    counted<IImageInitInfo> field = InitInfoLike(*m_input);
-    field->SetHeight(field->GetHeight() / 2);
-    Reinitialise(*m_output, field.get());
 }
 
 bool CImageExtractEvenOdd::OnExecute()
@@ -80,19 +79,19 @@ bool CImageExtractEvenOdd::OnExecute()
         [&] {
             if (ImageLayout::Of(*m_input) != m_layout)
                 Prepare();
-            if (m_layout.pixelModel == PIXEL_MODEL_8U) {
-                const int bytes = PixelBytes(m_layout.colorModel);
-                if (bytes == 0) {
-                    NotifyDebug("Unsupported color model %d", m_layout.colorModel);
-                    return true;
-                }
-                const int odd = m_field->GetValue() == kOdd ? 1 : 0;
-                const auto* first = static_cast<const std::uint8_t*>(m_input->GetBuffer());
-                const prim::CView<std::uint8_t> rows{first + odd * m_layout.step, 2 * m_layout.step};
-                const prim::View<std::uint8_t> field{static_cast<std::uint8_t*>(m_output->GetBuffer()),
-                                                     m_output->GetStep()};
-                prim::copy<std::uint8_t, prim::C1>(rows, field, {m_output->GetWidth() * bytes, m_output->GetHeight()});
+            if (m_pixelBytes == 0) {
+                NotifyError("The planar %s images have no fields of rows: the frame is refused",
+                            ColorModelName(m_layout.colorModel).c_str());
+                return true;
             }
+            const int odd = m_field->GetValue() == kOdd ? 1 : 0;
+            const auto* first = static_cast<const std::uint8_t*>(m_input->GetBuffer());
+            const prim::CView<std::uint8_t> rows{first + odd * m_layout.step, 2 * m_layout.step};
+            const prim::View<std::uint8_t> field{static_cast<std::uint8_t*>(m_output->GetBuffer()),
+                                                 m_output->GetStep()};
+            if (m_output->GetHeight() > 0)
+                prim::copy<std::uint8_t, prim::C1>(rows, field,
+                                                   {m_output->GetWidth() * m_pixelBytes, m_output->GetHeight()});
             Stamp(m_output);
             return true;
         },

@@ -1,10 +1,9 @@
 #pragma once
 // ExtractImageField ("ImageExtractEvenOdd"): one field of an interlaced frame,
 // its even rows (0, 2, ...) or its odd rows (1, 3, ...), an image of half the
-// height (rounded down) in the input's format. Only 8-bit images are copied
-// (other pixel models leave the output as it was, without a message); BW,
-// RGB, BGR, YUV, YUYV and UYVY are copied, other colour models post
-// "Unsupported color model %d" at every activation.
+// height (rounded down) in the input's format, at every pixel model and in
+// every interleaved colour model; the planar 4:2:0 models are refused at Init
+// (and a frame of them later, said at every activation).
 //
 // Input:     input_image "Input Image" (image; required)
 // Output:    output_image "Output Image" (image)
@@ -38,6 +37,7 @@ private:
     IImage* m_input = nullptr;
     IImage* m_output = nullptr;
     base::ImageLayout m_layout;
+    int m_pixelBytes = 0;  // of the input's layout; 0: planar, refused
 };
 
 }  // namespace Qev

@@ -108,8 +108,14 @@ void CImageImpl::Init(IDatatypeInitInfo* initInfo)
     try {
         m_dispatcher->AllocateBuffer();
         ResetRoi();
-        if (image.GetClear())
+        if (image.GetClear()) {
             m_dispatcher->SetDouble(0.0);
+            // Black in the YUV model has its chroma at the middle of the
+            // range (zeros are a dark green there).
+            if (colorModel == COLOR_MODEL_YUV ||
+                (colorModel == COLOR_MODEL_YUVA && m_layout->GetPixelModel() == PIXEL_MODEL_8U))
+                m_dispatcher->Fill(0.0, 0.0, 0.0, 0.0);
+        }
     } catch (...) {
         Done();
         throw;

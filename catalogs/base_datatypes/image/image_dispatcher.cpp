@@ -238,10 +238,14 @@ void Dispatcher::RunStep(dispatch::ConversionStep step, CImageImpl& from, CImage
     case ConversionStep::size: into.ResizeLetterboxed(&from, interpolation, letterbox); break;
     case ConversionStep::alpha: into.CopyChannelLayout(&from); break;
     case ConversionStep::colour:
-        // (The wider four-channel images convert no colour model at all.)
-        if (image_conversion::ColourStepCarriesAlpha(from.GetColorModel(), into.GetColorModel()) &&
-            from.GetLayoutInitInfo().GetPixelModel() == PIXEL_MODEL_8U)
-            into.m_dispatcher->PasteRoi(from);
+        // Between two models with alpha the source's samples come first (the
+        // colour conversion leaves the alpha it finds).
+        if (image_conversion::ColourStepCarriesAlpha(from.GetColorModel(), into.GetColorModel())) {
+            if (from.GetLayoutInitInfo().GetPixelModel() == PIXEL_MODEL_8U)
+                into.m_dispatcher->PasteRoi(from);
+            else
+                into.m_dispatcher->CopyFromBuffer(from.GetRoiData(), from.m_step);
+        }
         into.m_dispatcher->ConvertColorModel(from);
         break;
     }
@@ -296,7 +300,10 @@ void Dispatcher::Convert(CImageImpl& source, EInterpolation interpolation, EAlgo
             // model sees what the source holds there.
             if (step != ConversionStep::size &&
                 std::find(steps.begin() + std::ptrdiff_t(i) + 1, steps.end(), ConversionStep::size) != steps.end()) {
-                const ROI_2D_INT grown = dispatch::GrownRegion(keep, target->GetWidth(), target->GetHeight());
+                // Around the region the temporary keeps of the rectangle (a
+                // rectangle partly or wholly past the image is kept within it).
+                const ROI_2D_INT grown =
+                    dispatch::GrownRegion(target->m_roi, target->GetWidth(), target->GetHeight());
                 {
                     CImageImpl& from = *current;
                     const ROI_2D_INT savedRoi = from.m_roi, savedRequested = from.m_requestedRoi;

@@ -40,6 +40,20 @@ inline constexpr prim::Ch kAllChannels = Channels == 1 ? prim::C1 : Channels == 
 template <int Channels>
 inline constexpr prim::Ch kColourChannels = Channels == 1 ? prim::C1 : Channels == 3 ? prim::C3 : prim::AC4;
 
+// The middle of a sample type's range, where the YUV model's chroma of a
+// grey lies: 128 of 8 bits, 32768 of 16 bits unsigned, 0 of 16 bits signed,
+// 0.5 of float.
+template <class T>
+constexpr float YuvChromaMiddle()
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return 0.5f;
+    else if constexpr (std::is_signed_v<T>)
+        return 0.0f;
+    else
+        return static_cast<float>((std::uint32_t{std::numeric_limits<T>::max()} + 1) / 2);
+}
+
 // Runs a function when the scope ends, however it ends (ROIs put back).
 template <class F>
 struct AtScopeExit {
@@ -374,6 +388,8 @@ public:
     // (the 8-bit family has its own).
     void ConvertPixelModel(CImageImpl& source, EAlgorithm pixelOption) override;
     void ConvertColorModel(CImageImpl& source) override;
+    // BGRA, RGBA and YUVA of 16-bit and float images from each other and from grey.
+    void ConvertIntoAlphaModel(CImageImpl& source);
     void CopyChannelLayout(CImageImpl& source) override;
     void Resize(CImageImpl& source, const ROI_2D_INT& sourceRect, const ROI_2D_INT& destinationRect,
                 EInterpolation interpolation) override;
@@ -472,7 +488,7 @@ protected:
     };
     using Neighbourhood = void (*)(prim::CView<T> source, prim::View<T> target, prim::Size size, const void* context);
     void FilterWithBorder(CImageImpl& source, Reach reach, Neighbourhood run, const void* context);
-    template <prim::Fixed Kind, prim::Mask Size, prim::Ch Layout>
+    template <prim::Fixed Kind, prim::Mask Size>
     void FixedFilter(CImageImpl& source);
     void PositionsAndValues(double* minimum, double* maximum, POINT_2D_INT* minimumPosition,
                             POINT_2D_INT* maximumPosition);

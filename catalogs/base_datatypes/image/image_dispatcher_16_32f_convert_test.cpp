@@ -109,10 +109,6 @@ TEST_F(WideConversion, PixelModelsMatchTheirLoops)
                     const std::vector<double> samples = Values(*source);
                     std::vector<double> expected = Values(*image);
                     const std::string failure = FailureText([&] { image->ConvertPixelModel(source.get(), ALGORITHM_AUTOMATIC); });
-                    if (to == PIXEL_MODEL_32F && colorModel == COLOR_MODEL_BGRA && from != PIXEL_MODEL_8U) {
-                        EXPECT_EQ(failure, "std: Not implemented yet");
-                        continue;
-                    }
                     ASSERT_EQ(failure, "") << from << " -> " << to;
                     const std::int32_t channels = image->GetElementChannels();
                     for (std::int32_t y = shape.roi.y; y < shape.roi.y + shape.roi.height; ++y)
@@ -180,14 +176,18 @@ template <class T>
 std::vector<ColourPair<T>> ColourPairs()
 {
     constexpr prim::f32 kBgrGrey[3] = {0.114f, 0.587f, 0.299f};
+    // Full-range YCbCr, the chroma about the middle of the type's range.
+    static constexpr prim::f32 kMiddle = std::is_floating_point_v<T> ? 0.5f : std::is_signed_v<T> ? 0.0f : 32768.0f;
     static constexpr prim::f32 kRgbToYuv[3][4] = {
-        {0.299f, 0.587f, 0.114f, 0.0f}, {-0.147f, -0.289f, 0.436f, 0.0f}, {0.615f, -0.515f, -0.100f, 0.0f}};
+        {0.299f, 0.587f, 0.114f, 0.0f}, {-0.16874f, -0.33126f, 0.5f, kMiddle}, {0.5f, -0.41869f, -0.08131f, kMiddle}};
     static constexpr prim::f32 kBgrToYuv[3][4] = {
-        {0.114f, 0.587f, 0.299f, 0.0f}, {0.436f, -0.289f, -0.147f, 0.0f}, {-0.100f, -0.515f, 0.615f, 0.0f}};
-    static constexpr prim::f32 kYuvToRgb[3][4] = {
-        {1.0f, 0.0f, 1.14f, 0.0f}, {1.0f, -0.394f, -0.581f, 0.0f}, {1.0f, 2.032f, 0.0f, 0.0f}};
-    static constexpr prim::f32 kYuvToBgr[3][4] = {
-        {1.0f, 2.032f, 0.0f, 0.0f}, {1.0f, -0.394f, -0.581f, 0.0f}, {1.0f, 0.0f, 1.14f, 0.0f}};
+        {0.114f, 0.587f, 0.299f, 0.0f}, {0.5f, -0.33126f, -0.16874f, kMiddle}, {-0.08131f, -0.41869f, 0.5f, kMiddle}};
+    static constexpr prim::f32 kYuvToRgb[3][4] = {{1.0f, 0.0f, 1.402f, -1.402f * kMiddle},
+                                                  {1.0f, -0.34414f, -0.71414f, 1.05828f * kMiddle},
+                                                  {1.0f, 1.772f, 0.0f, -1.772f * kMiddle}};
+    static constexpr prim::f32 kYuvToBgr[3][4] = {{1.0f, 1.772f, 0.0f, -1.772f * kMiddle},
+                                                  {1.0f, -0.34414f, -0.71414f, 1.05828f * kMiddle},
+                                                  {1.0f, 0.0f, 1.402f, -1.402f * kMiddle}};
     const prim::Size one{1, 1};
     const auto v = [](const T* p) { return prim::CView<T>{p, 16}; };
     const auto w = [](T* p) { return prim::View<T>{p, 16}; };
@@ -205,7 +205,7 @@ std::vector<ColourPair<T>> ColourPairs()
         {COLOR_MODEL_YUVA, COLOR_MODEL_BW, [](const T* s, T* d) { d[0] = s[0]; }},
         {COLOR_MODEL_BW, COLOR_MODEL_RGB, [](const T* s, T* d) { d[0] = d[1] = d[2] = s[0]; }},
         {COLOR_MODEL_BW, COLOR_MODEL_BGR, [](const T* s, T* d) { d[0] = d[1] = d[2] = s[0]; }},
-        {COLOR_MODEL_BW, COLOR_MODEL_YUV, [](const T* s, T* d) { d[0] = s[0], d[1] = d[2] = T(0); }},
+        {COLOR_MODEL_BW, COLOR_MODEL_YUV, [](const T* s, T* d) { d[0] = s[0], d[1] = d[2] = T(kMiddle); }},
         {COLOR_MODEL_RGB, COLOR_MODEL_BGR, [](const T* s, T* d) { d[0] = s[2], d[1] = s[1], d[2] = s[0]; }},
         {COLOR_MODEL_BGR, COLOR_MODEL_RGB, [](const T* s, T* d) { d[0] = s[2], d[1] = s[1], d[2] = s[0]; }},
         {COLOR_MODEL_RGB, COLOR_MODEL_YUV, twist(kRgbToYuv)},
@@ -280,14 +280,15 @@ TEST_F(WideConversion, ColourWorkedValuesAndFailures)
     EXPECT_EQ(Values(*grey), (std::vector<double>{1815}));  // 299 + 1174 + 342
     grey->ConvertColorModel(bgr.get());
     EXPECT_EQ(Values(*grey), (std::vector<double>{2185}));  // 114 + 1174 + 897
-    // Grey into YUV: chroma exactly 0.
+    // Grey into YUV: chroma exactly the middle of the range.
     counted<CImageImpl> floats = services.NewImage(COLOR_MODEL_BW, PIXEL_MODEL_32F, 2, 1);
     counted<CImageImpl> yuv = services.NewImage(COLOR_MODEL_YUV, PIXEL_MODEL_32F, 2, 1);
     SetValues(*floats, {0.25, 1.0});
     SetValues(*yuv, {9.0});
     yuv->ConvertColorModel(floats.get());
-    EXPECT_EQ(Values(*yuv), (std::vector<double>{0.25, 0, 0, 1.0, 0, 0}));
-    // Pairs without a rule, and every four-channel destination.
+    EXPECT_EQ(Values(*yuv), (std::vector<double>{0.25, 0.5, 0.5, 1.0, 0.5, 0.5}));
+    // Pairs without a rule, and four-channel destinations from three-channel
+    // sources (those come through the alpha step of Convert).
     counted<CImageImpl> hsv = services.NewImage(COLOR_MODEL_HSV, PIXEL_MODEL_16U, 2, 1);
     counted<CImageImpl> rgb16 = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_16U, 2, 1);
     counted<CImageImpl> bgra = services.NewImage(COLOR_MODEL_BGRA, PIXEL_MODEL_16U, 2, 1);
@@ -297,7 +298,7 @@ TEST_F(WideConversion, ColourWorkedValuesAndFailures)
     EXPECT_EQ(FailureText([&] { rgb16->ConvertColorModel(hsv.get()); }), "Invalid color model");
     EXPECT_EQ(FailureText([&] { hsv->ConvertColorModel(rgb16.get()); }), "Invalid color model");
     EXPECT_EQ(FailureText([&] { bgra->ConvertColorModel(rgb16.get()); }), "Invalid color model");
-    EXPECT_EQ(FailureText([&] { bgra->ConvertColorModel(grey16.get()); }), "Invalid color model");
+    EXPECT_EQ(FailureText([&] { bgra->ConvertColorModel(grey16.get()); }), "");
     EXPECT_EQ(FailureText([&] { grey16->ConvertColorModel(hsv.get()); }), "Invalid color model");
     EXPECT_EQ(FailureText([&] { rgb16->ConvertColorModel(bytes.get()); }), "Invalid pixel model");
     EXPECT_EQ(Values(*rgb16), (std::vector<double>(6, 7)));
@@ -310,6 +311,57 @@ TEST_F(WideConversion, ColourWorkedValuesAndFailures)
 
 // Three channels from four drop alpha; four from three make it opaque (the
 // full scale); over the smaller ROI.
+// The colour bars (the corners of the colour cube, where the chroma is
+// largest) through the YUV model of 16-bit and float images and back, from
+// BGR and RGB, with and without alpha: within 2 levels of the 16-bit samples
+// (float: of 65535ths), the alpha kept; and the YUV samples are the 8-bit
+// model's by the same rule, within a level of 8 bits.
+TEST_F(WideConversion, ColourBarsThroughYuvAndBackWithinTwoLevels)
+{
+    const double bars[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}};
+    struct Order {
+        std::int32_t colour, yuv;
+    };
+    for (const std::int32_t pixelModel : {PIXEL_MODEL_16U, PIXEL_MODEL_32F}) {
+        const double top = pixelModel == PIXEL_MODEL_16U ? 65535.0 : 1.0;
+        for (const Order order : {Order{COLOR_MODEL_BGR, COLOR_MODEL_YUV}, Order{COLOR_MODEL_RGB, COLOR_MODEL_YUV},
+                                  Order{COLOR_MODEL_BGRA, COLOR_MODEL_YUVA}, Order{COLOR_MODEL_RGBA, COLOR_MODEL_YUVA}}) {
+            SCOPED_TRACE(::testing::Message() << "pixel model " << pixelModel << ", colour model " << order.colour);
+            const std::int32_t channels = order.colour == COLOR_MODEL_BGR || order.colour == COLOR_MODEL_RGB ? 3 : 4;
+            std::vector<double> in;
+            std::vector<double> bytes;
+            for (const auto& bar : bars)
+                for (std::int32_t c = 0; c < channels; ++c) {
+                    in.push_back(c < 3 ? bar[c] * top : std::round(0.4 * top * 255.0) / 255.0);
+                    bytes.push_back(c < 3 ? bar[c] * 255.0 : 102.0);
+                }
+            counted<CImageImpl> colour = services.NewImage(order.colour, pixelModel, 8, 1);
+            counted<CImageImpl> yuv = services.NewImage(order.yuv, pixelModel, 8, 1);
+            counted<CImageImpl> back = services.NewImage(order.colour, pixelModel, 8, 1);
+            SetValues(*colour, in);
+            ASSERT_EQ(FailureText([&] { yuv->Convert(colour.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 1); }), "");
+            ASSERT_EQ(FailureText([&] { back->Convert(yuv.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 1); }), "");
+            const std::vector<double> out = Values(*back);
+            double largest = 0;
+            for (std::size_t i = 0; i < in.size(); ++i)
+                largest = std::max(largest, std::abs(out[i] - in[i]) * 65535.0 / top);
+            EXPECT_LE(largest, 2.0);
+            // The 8-bit model of the same bars.
+            counted<CImageImpl> colour8 = services.NewImage(order.colour, PIXEL_MODEL_8U, 8, 1);
+            counted<CImageImpl> yuv8 = services.NewImage(order.yuv, PIXEL_MODEL_8U, 8, 1);
+            SetValues(*colour8, bytes);
+            yuv8->ConvertColorModel(colour8.get());
+            const std::vector<double> wide = Values(*yuv);
+            const std::vector<double> narrow = Values(*yuv8);
+            double apart = 0;
+            for (std::size_t i = 0; i < wide.size(); ++i)
+                if (i % static_cast<std::size_t>(channels) < 3)
+                    apart = std::max(apart, std::abs(wide[i] * 255.0 / top - narrow[i]));
+            EXPECT_LE(apart, 1.0);
+        }
+    }
+}
+
 TEST_F(WideConversion, ChannelLayouts)
 {
     for (const std::int32_t pixelModel : {PIXEL_MODEL_16U, PIXEL_MODEL_16S, PIXEL_MODEL_32F}) {

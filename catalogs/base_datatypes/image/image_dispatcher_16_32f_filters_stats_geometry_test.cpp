@@ -54,8 +54,9 @@ TEST_F(WideOther, FillWorkedValues)
         {COLOR_MODEL_BW, PIXEL_MODEL_16S, 1, 0, 0, {9797}},
         {COLOR_MODEL_RGB, PIXEL_MODEL_16U, 1, 0.5, 0, {65535, 32767, 0}},
         {COLOR_MODEL_BGR, PIXEL_MODEL_16S, 1, 0.5, 2, {32767, 16383, 32767}},
-        {COLOR_MODEL_YUV, PIXEL_MODEL_16S, 0, 0, 1, {3735, 16402, -2663}},
-        {COLOR_MODEL_YUV, PIXEL_MODEL_16U, 0, 0, 1, {7470, 32806, 0}},
+        // Full-range YCbCr about the middle of the range (0 of 16s, 32768 of 16u).
+        {COLOR_MODEL_YUV, PIXEL_MODEL_16S, 0, 0, 1, {3735, 16384, -2663}},
+        {COLOR_MODEL_YUV, PIXEL_MODEL_16U, 0, 0, 1, {7470, 65535, 27439}},
         {COLOR_MODEL_RGB, PIXEL_MODEL_32F, 0.25, 0.5, 2, {0.25, 0.5, 2}},
     };
     for (const Row& row : rows) {
@@ -70,17 +71,31 @@ TEST_F(WideOther, FillWorkedValues)
             values = ValuesOf<std::int16_t>(*image);
         else
             values = ValuesOf<float>(*image);
+        // Outside the ROI the new image's black: YUV's chroma at the middle.
+        const double middle = row.colorModel == COLOR_MODEL_YUV && row.pixelModel == PIXEL_MODEL_16U ? 32768 : 0;
         for (std::int32_t i = 0; i < 6; ++i)
             for (std::int32_t c = 0; c < channels; ++c) {
                 const double v = values[i * channels + c];
-                EXPECT_NEAR(v, i >= 4 ? row.samples[c] : 0.0, 1e-6) << row.colorModel << " " << row.pixelModel << " " << i;
+                EXPECT_NEAR(v, i >= 4 ? row.samples[c] : c > 0 ? middle : 0.0, 1e-6)
+                    << row.colorModel << " " << row.pixelModel << " " << i;
             }
     }
     for (const std::int32_t pixelModel : {PIXEL_MODEL_16U, PIXEL_MODEL_16S, PIXEL_MODEL_32F}) {
+        // Four channels: the colour in the model's order and the alpha.
         counted<CImageImpl> four = services.NewImage(COLOR_MODEL_BGRA, pixelModel, 2, 2);
         std::uint32_t seed = 1;
-        EXPECT_EQ(FailureText([&] { four->Fill(1, 1, 1, 1); }), "Invalid color model");
-        EXPECT_EQ(FailureText([&] { four->AddNoiseUniform(0, 1, &seed); }), "Invalid color model");
+        EXPECT_EQ(FailureText([&] { four->Fill(1, 0.5, 0, 0.25); }), "");
+        const double f = pixelModel == PIXEL_MODEL_16U ? 65535 : pixelModel == PIXEL_MODEL_16S ? 32767 : 1;
+        const std::vector<double> bgra =
+            pixelModel == PIXEL_MODEL_16U   ? ValuesOf<std::uint16_t>(*four)
+            : pixelModel == PIXEL_MODEL_16S ? ValuesOf<std::int16_t>(*four)
+                                            : ValuesOf<float>(*four);
+        EXPECT_NEAR(bgra[0], 0, 1e-6);
+        const auto stored = [&](double v) { return pixelModel == PIXEL_MODEL_32F ? v : std::trunc(v * f); };
+        EXPECT_NEAR(bgra[1], stored(0.5), 1e-6);
+        EXPECT_NEAR(bgra[2], f, 1e-6);
+        EXPECT_NEAR(bgra[3], stored(0.25), 1e-6);
+        EXPECT_EQ(FailureText([&] { four->AddNoiseUniform(0, 1, &seed); }), "");
         counted<CImageImpl> hsv = services.NewImage(COLOR_MODEL_HSV, pixelModel, 2, 2);
         EXPECT_EQ(FailureText([&] { hsv->Fill(1, 1, 1, 1); }), "Invalid color model");
     }
@@ -197,24 +212,24 @@ struct FixedCase {
     void (CImageImpl::*filter)(IDatatype*);
     prim::Fixed kind;
     prim::Mask mask;
-    bool keepsAlpha;
 };
 
 // Each fixed filter over the ROI narrowed to the source's: the same as the
-// primitive over the whole source with its edges repeated.
+// primitive over the whole source with its edges repeated, the source's
+// alpha kept.
 template <class T>
 void CheckFixedFilters(ImageServices& services, std::int32_t pixelModel, std::mt19937& random)
 {
     const FixedCase cases[] = {
-        {"PrewittHoriz", &CImageImpl::FilterPrewittHoriz, prim::Fixed::PrewittHoriz, prim::Mask::M3x3, false},
-        {"SobelVert", &CImageImpl::FilterSobelVert, prim::Fixed::SobelVert, prim::Mask::M3x3, false},
-        {"RobertsUp", &CImageImpl::FilterRobertsUp, prim::Fixed::RobertsUp, prim::Mask::M3x3, true},
-        {"Laplace5x5", &CImageImpl::FilterLaplace5x5, prim::Fixed::Laplace, prim::Mask::M5x5, false},
-        {"Gauss3x3", &CImageImpl::FilterGauss3x3, prim::Fixed::Gauss, prim::Mask::M3x3, false},
-        {"Gauss5x5", &CImageImpl::FilterGauss5x5, prim::Fixed::Gauss, prim::Mask::M5x5, false},
-        {"Hipass5x5", &CImageImpl::FilterHipass5x5, prim::Fixed::Hipass, prim::Mask::M5x5, true},
-        {"Lowpass3x3", &CImageImpl::FilterLowpass3x3, prim::Fixed::Lowpass, prim::Mask::M3x3, true},
-        {"Sharpen", &CImageImpl::FilterSharpen, prim::Fixed::Sharpen, prim::Mask::M3x3, false},
+        {"PrewittHoriz", &CImageImpl::FilterPrewittHoriz, prim::Fixed::PrewittHoriz, prim::Mask::M3x3},
+        {"SobelVert", &CImageImpl::FilterSobelVert, prim::Fixed::SobelVert, prim::Mask::M3x3},
+        {"RobertsUp", &CImageImpl::FilterRobertsUp, prim::Fixed::RobertsUp, prim::Mask::M3x3},
+        {"Laplace5x5", &CImageImpl::FilterLaplace5x5, prim::Fixed::Laplace, prim::Mask::M5x5},
+        {"Gauss3x3", &CImageImpl::FilterGauss3x3, prim::Fixed::Gauss, prim::Mask::M3x3},
+        {"Gauss5x5", &CImageImpl::FilterGauss5x5, prim::Fixed::Gauss, prim::Mask::M5x5},
+        {"Hipass5x5", &CImageImpl::FilterHipass5x5, prim::Fixed::Hipass, prim::Mask::M5x5},
+        {"Lowpass3x3", &CImageImpl::FilterLowpass3x3, prim::Fixed::Lowpass, prim::Mask::M3x3},
+        {"Sharpen", &CImageImpl::FilterSharpen, prim::Fixed::Sharpen, prim::Mask::M3x3},
     };
     for (const FixedCase& f : cases)
         for (const std::int32_t model : {COLOR_MODEL_BW, COLOR_MODEL_RGB, COLOR_MODEL_BGRA})
@@ -253,8 +268,7 @@ void CheckFixedFilters(ImageServices& services, std::int32_t pixelModel, std::mt
                 for (std::int32_t y = roi.y; y < roi.y + roi.height; ++y)
                     for (std::int32_t x = roi.x; x < roi.x + roi.width; ++x)
                         for (std::int32_t c = 0; c < channels; ++c)
-                            if (!(c == 3 && f.keepsAlpha))
-                                expected.At(x, y, c) = whole.At(x, y, c);
+                            expected.At(x, y, c) = c == 3 ? from.At(x, y, c) : whole.At(x, y, c);
                 EXPECT_EQ(Difference(expected, ReadAs<T>(*image), 1e-6), "")
                     << f.name << " " << pixelModel << " model " << model << " " << shape.width << "x" << shape.height;
             }

@@ -183,9 +183,10 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
             for (int c = 0; c < 3; ++c)
                 Check(prim::copy_c1c3<T>(sourceStart, {all.ptr + c, all.step}, size));
         } else if (yuv) {
+            // A grey's chroma is the middle of the range (0 is a green).
             Check(prim::copy_c1c3<T>(sourceStart, all, size));
             for (int c = 1; c < 3; ++c)
-                Check(prim::set_channel<T>(0, {all.ptr + c, all.step}, 3, size));
+                Check(prim::set_channel<T>(128, {all.ptr + c, all.step}, 3, size));
         }
         return;
     }
@@ -331,7 +332,7 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToFourChannels(CImageImpl& so
             if (yuva) {
                 Check(prim::copy_c1c4<T>(s, d, size));
                 for (int c = 1; c < 3; ++c)
-                    Check(prim::set_channel<T>(0, {d.ptr + c, d.step}, 4, size));
+                    Check(prim::set_channel<T>(128, {d.ptr + c, d.step}, 4, size));
             } else {
                 for (int c = 0; c < 3; ++c)
                     Check(prim::copy_c1c4<T>(s, {d.ptr + c, d.step}, size));

@@ -57,7 +57,7 @@ const std::vector<Pair>& Pairs()
         // Three channels.
         {COLOR_MODEL_BW, COLOR_MODEL_RGB, Pair::whole, [](const Pixel& s, const Pixel&) { return Pixel{s[0], s[0], s[0]}; }},
         {COLOR_MODEL_BW, COLOR_MODEL_BGR, Pair::whole, [](const Pixel& s, const Pixel&) { return Pixel{s[0], s[0], s[0]}; }},
-        {COLOR_MODEL_BW, COLOR_MODEL_YUV, Pair::whole, [](const Pixel& s, const Pixel&) { return Pixel{s[0], 0, 0}; }},
+        {COLOR_MODEL_BW, COLOR_MODEL_YUV, Pair::whole, [](const Pixel& s, const Pixel&) { return Pixel{s[0], 128, 128}; }},
         {COLOR_MODEL_BW, COLOR_MODEL_HSV, Pair::whole, Keep},
         {COLOR_MODEL_RGB, COLOR_MODEL_BGR, Pair::roi, [](const Pixel& s, const Pixel&) { return Pixel{s[2], s[1], s[0]}; }},
         // One YUV set in both orders: RGB's is BGR's of the same colour.
@@ -99,7 +99,7 @@ const std::vector<Pair>& Pairs()
         // Four channels.
         {COLOR_MODEL_BW, COLOR_MODEL_BGRA, Pair::roi, [](const Pixel& s, const Pixel&) { return Pixel{s[0], s[0], s[0], 255}; }},
         {COLOR_MODEL_BW, COLOR_MODEL_RGBA, Pair::roi, [](const Pixel& s, const Pixel&) { return Pixel{s[0], s[0], s[0], 255}; }},
-        {COLOR_MODEL_BW, COLOR_MODEL_YUVA, Pair::roi, [](const Pixel& s, const Pixel&) { return Pixel{s[0], 0, 0, 255}; }},
+        {COLOR_MODEL_BW, COLOR_MODEL_YUVA, Pair::roi, [](const Pixel& s, const Pixel&) { return Pixel{s[0], 128, 128, 255}; }},
         {COLOR_MODEL_BGRA, COLOR_MODEL_RGBA, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return Pixel{s[2], s[1], s[0], b[3]}; }},
         {COLOR_MODEL_BGRA, COLOR_MODEL_YUVA, Pair::roi,

@@ -45,12 +45,12 @@ TEST_F(EightBitOther, FillWorkedValues)
     };
     const Row rows[] = {
         {COLOR_MODEL_BGRA, 1, 1, 1, 1, {255, 255, 255, 255}},
-        {COLOR_MODEL_YUV, 1, 1, 1, 1, {235, 128, 128}},
+        {COLOR_MODEL_YUV, 1, 1, 1, 1, {255, 128, 128}},
         {COLOR_MODEL_BW, 1, 1, 1, 1, {254}},
         {COLOR_MODEL_RGB, 1.5, 0, 1, 1, {126, 0, 255}},
         {COLOR_MODEL_BGR, 1, 0.5, 0, 1, {0, 127, 255}},
         {COLOR_MODEL_RGBA, 0, 0, 1, 0.5, {0, 0, 255, 127}},
-        {COLOR_MODEL_YUVA, 0, 0, 0, 1, {16, 128, 128, 255}},
+        {COLOR_MODEL_YUVA, 0, 0, 0, 1, {0, 128, 128, 255}},
         {COLOR_MODEL_HSV, 1, 0, 0, 1, {0, 255, 255}},
         {COLOR_MODEL_HSVA, 0, 1, 0, 0, {85, 255, 255, 0}},
         // Y, U, Y, V of white: U and V 128 + what the weights leave.
@@ -306,29 +306,28 @@ struct FixedCase {
     void (CImageImpl::*filter)(IDatatype*);
     prim::Fixed kind;
     prim::Mask mask;
-    bool keepsAlpha;
 };
 
 // Each fixed filter over the ROI narrowed to the source's: the same as the
-// filter over the whole source with repeated edges.
+// filter over the whole source with repeated edges, the source's alpha kept.
 TEST_F(EightBitOther, FixedFiltersRepeatTheSourcesEdges)
 {
     const FixedCase cases[] = {
-        {"PrewittHoriz", &CImageImpl::FilterPrewittHoriz, prim::Fixed::PrewittHoriz, prim::Mask::M3x3, false},
-        {"PrewittVert", &CImageImpl::FilterPrewittVert, prim::Fixed::PrewittVert, prim::Mask::M3x3, false},
-        {"SobelHoriz", &CImageImpl::FilterSobelHoriz, prim::Fixed::SobelHoriz, prim::Mask::M3x3, false},
-        {"SobelVert", &CImageImpl::FilterSobelVert, prim::Fixed::SobelVert, prim::Mask::M3x3, false},
-        {"RobertsDown", &CImageImpl::FilterRobertsDown, prim::Fixed::RobertsDown, prim::Mask::M3x3, true},
-        {"RobertsUp", &CImageImpl::FilterRobertsUp, prim::Fixed::RobertsUp, prim::Mask::M3x3, true},
-        {"Laplace3x3", &CImageImpl::FilterLaplace3x3, prim::Fixed::Laplace, prim::Mask::M3x3, false},
-        {"Laplace5x5", &CImageImpl::FilterLaplace5x5, prim::Fixed::Laplace, prim::Mask::M5x5, false},
-        {"Gauss3x3", &CImageImpl::FilterGauss3x3, prim::Fixed::Gauss, prim::Mask::M3x3, false},
-        {"Gauss5x5", &CImageImpl::FilterGauss5x5, prim::Fixed::Gauss, prim::Mask::M5x5, false},
-        {"Hipass3x3", &CImageImpl::FilterHipass3x3, prim::Fixed::Hipass, prim::Mask::M3x3, true},
-        {"Hipass5x5", &CImageImpl::FilterHipass5x5, prim::Fixed::Hipass, prim::Mask::M5x5, true},
-        {"Lowpass3x3", &CImageImpl::FilterLowpass3x3, prim::Fixed::Lowpass, prim::Mask::M3x3, true},
-        {"Lowpass5x5", &CImageImpl::FilterLowpass5x5, prim::Fixed::Lowpass, prim::Mask::M5x5, true},
-        {"Sharpen", &CImageImpl::FilterSharpen, prim::Fixed::Sharpen, prim::Mask::M3x3, false},
+        {"PrewittHoriz", &CImageImpl::FilterPrewittHoriz, prim::Fixed::PrewittHoriz, prim::Mask::M3x3},
+        {"PrewittVert", &CImageImpl::FilterPrewittVert, prim::Fixed::PrewittVert, prim::Mask::M3x3},
+        {"SobelHoriz", &CImageImpl::FilterSobelHoriz, prim::Fixed::SobelHoriz, prim::Mask::M3x3},
+        {"SobelVert", &CImageImpl::FilterSobelVert, prim::Fixed::SobelVert, prim::Mask::M3x3},
+        {"RobertsDown", &CImageImpl::FilterRobertsDown, prim::Fixed::RobertsDown, prim::Mask::M3x3},
+        {"RobertsUp", &CImageImpl::FilterRobertsUp, prim::Fixed::RobertsUp, prim::Mask::M3x3},
+        {"Laplace3x3", &CImageImpl::FilterLaplace3x3, prim::Fixed::Laplace, prim::Mask::M3x3},
+        {"Laplace5x5", &CImageImpl::FilterLaplace5x5, prim::Fixed::Laplace, prim::Mask::M5x5},
+        {"Gauss3x3", &CImageImpl::FilterGauss3x3, prim::Fixed::Gauss, prim::Mask::M3x3},
+        {"Gauss5x5", &CImageImpl::FilterGauss5x5, prim::Fixed::Gauss, prim::Mask::M5x5},
+        {"Hipass3x3", &CImageImpl::FilterHipass3x3, prim::Fixed::Hipass, prim::Mask::M3x3},
+        {"Hipass5x5", &CImageImpl::FilterHipass5x5, prim::Fixed::Hipass, prim::Mask::M5x5},
+        {"Lowpass3x3", &CImageImpl::FilterLowpass3x3, prim::Fixed::Lowpass, prim::Mask::M3x3},
+        {"Lowpass5x5", &CImageImpl::FilterLowpass5x5, prim::Fixed::Lowpass, prim::Mask::M5x5},
+        {"Sharpen", &CImageImpl::FilterSharpen, prim::Fixed::Sharpen, prim::Mask::M3x3},
     };
     for (const FixedCase& f : cases)
         for (const std::int32_t model : {COLOR_MODEL_BW, COLOR_MODEL_RGB, COLOR_MODEL_BGRA})
@@ -343,7 +342,7 @@ TEST_F(EightBitOther, FixedFiltersRepeatTheSourcesEdges)
                 Samples filtered = Read(*image);
                 Samples expected = filtered;
                 const std::int32_t channels = from.channels;
-                // The whole source filtered (alpha of the destination kept where the layout does).
+                // The whole source filtered (its alpha taken as it is below).
                 Samples whole{from.width, from.height, channels, from.values};
                 const prim::CView<Byte> p{padded.values.data() + (r * padded.width + r) * channels,
                                           padded.width * channels};
@@ -361,8 +360,7 @@ TEST_F(EightBitOther, FixedFiltersRepeatTheSourcesEdges)
                 for (std::int32_t y = roi.y; y < roi.y + roi.height; ++y)
                     for (std::int32_t x = roi.x; x < roi.x + roi.width; ++x)
                         for (std::int32_t c = 0; c < channels; ++c)
-                            if (!(c == 3 && f.keepsAlpha))
-                                expected.At(x, y, c) = whole.At(x, y, c);
+                            expected.At(x, y, c) = c == 3 ? from.At(x, y, c) : whole.At(x, y, c);
                 EXPECT_EQ(Difference(expected, Read(*image)), "")
                     << f.name << " model " << model << " " << shape.width << "x" << shape.height << " roi "
                     << shape.roi.x << "," << shape.roi.y;

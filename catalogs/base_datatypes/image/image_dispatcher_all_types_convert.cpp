@@ -260,8 +260,6 @@ void CImageImpl::COpDispatcherOf<T, Channels>::ConvertPixelModel(CImageImpl& sou
         const std::int32_t from = source.m_layout->GetPixelModel();
         if (from == this->Owner().m_layout->GetPixelModel() || from < PIXEL_MODEL_8U || from > PIXEL_MODEL_32F)
             throw BaseError(base::MSG_INVALID_PIXEL_MODEL);
-        if (std::is_floating_point_v<T> && Channels == 4 && from != PIXEL_MODEL_8U)
-            COpDispatcher::NotImplemented();
         if (source.GetElementChannels() != Channels)
             throw BaseError(base::MSG_NOT_COMPATIBLE);
         this->WithinLayout(source.m_layout->GetWidth(), source.m_layout->GetHeight(), [&] {
@@ -299,14 +297,33 @@ void CImageImpl::COpDispatcherOf<T, Channels>::ConvertPixelModel(CImageImpl& sou
 namespace {
 
 constexpr prim::f32 kBgrGreyWeights[3] = {0.114f, 0.587f, 0.299f};
-constexpr prim::f32 kRgbToYuv[3][4] = {
-    {0.299f, 0.587f, 0.114f, 0.0f}, {-0.147f, -0.289f, 0.436f, 0.0f}, {0.615f, -0.515f, -0.100f, 0.0f}};
-constexpr prim::f32 kBgrToYuv[3][4] = {
-    {0.114f, 0.587f, 0.299f, 0.0f}, {0.436f, -0.289f, -0.147f, 0.0f}, {-0.100f, -0.515f, 0.615f, 0.0f}};
-constexpr prim::f32 kYuvToRgb[3][4] = {
-    {1.0f, 0.0f, 1.14f, 0.0f}, {1.0f, -0.394f, -0.581f, 0.0f}, {1.0f, 2.032f, 0.0f, 0.0f}};
-constexpr prim::f32 kYuvToBgr[3][4] = {
-    {1.0f, 2.032f, 0.0f, 0.0f}, {1.0f, -0.394f, -0.581f, 0.0f}, {1.0f, 0.0f, 1.14f, 0.0f}};
+
+// The YUV model of 16-bit and float images is the 8-bit one's: full-range
+// YCbCr (Y = 0.299 R + 0.587 G + 0.114 B, Cb and Cr the halved colour
+// differences) with the chroma about the middle of the range (32768 of
+// 16 bits, 0.5 of float, as 128 of 8 bits), so that a colour made YUV and
+// back is itself at every pixel model and a YUV picture keeps its colours
+// through a change of pixel model. Negative chroma had no place in 16 bits.
+struct YuvTwists {
+    prim::f32 rgbToYuv[3][4], bgrToYuv[3][4], yuvToRgb[3][4], yuvToBgr[3][4];
+};
+constexpr YuvTwists MakeYuvTwists(prim::f32 half)
+{
+    return {{{0.299f, 0.587f, 0.114f, 0.0f}, {-0.16874f, -0.33126f, 0.5f, half}, {0.5f, -0.41869f, -0.08131f, half}},
+            {{0.114f, 0.587f, 0.299f, 0.0f}, {0.5f, -0.33126f, -0.16874f, half}, {-0.08131f, -0.41869f, 0.5f, half}},
+            {{1.0f, 0.0f, 1.402f, -1.402f * half},
+             {1.0f, -0.34414f, -0.71414f, 1.05828f * half},
+             {1.0f, 1.772f, 0.0f, -1.772f * half}},
+            {{1.0f, 1.772f, 0.0f, -1.772f * half},
+             {1.0f, -0.34414f, -0.71414f, 1.05828f * half},
+             {1.0f, 0.0f, 1.402f, -1.402f * half}}};
+}
+template <class T>
+const YuvTwists& YuvTwistsOf()
+{
+    static constexpr YuvTwists twists = MakeYuvTwists(dispatch::YuvChromaMiddle<T>());
+    return twists;
+}
 constexpr int kSwapOrder[3] = {2, 1, 0};
 
 [[noreturn]] void InvalidColorModel() { throw BaseError(base::MSG_INVALID_COLOR_MODEL); }
@@ -343,6 +360,8 @@ void CImageImpl::COpDispatcherOf<T, Channels>::ConvertColorModel(CImageImpl& sou
             case COLOR_MODEL_RGBA: return Check(prim::rgb_to_gray<T, prim::AC4>(s, d, size));
             default: return Check(prim::copy_c4c1<T>(s, d, size));
             }
+        } else if constexpr (Channels == 4) {
+            ConvertIntoAlphaModel(source);
         } else {
             const std::int32_t to = owner.GetColorModel();
             const bool known = from == COLOR_MODEL_BW || from == COLOR_MODEL_RGB || from == COLOR_MODEL_BGR ||
@@ -354,28 +373,67 @@ void CImageImpl::COpDispatcherOf<T, Channels>::ConvertColorModel(CImageImpl& sou
                 throw BaseError(base::MSG_NOT_COMPATIBLE);
             this->template OverBothRois<T>(source, [&](const prim::CView<T> s, const prim::View<T> d,
                                                         const prim::Size size) {
+                const YuvTwists& yuv = YuvTwistsOf<T>();
                 if (from == COLOR_MODEL_BW) {
-                    // Grey into every channel, or into Y with U and V at 0.
+                    // Grey into every channel, or into Y with U and V at the middle.
                     for (int c = 0; c < (to == COLOR_MODEL_YUV ? 1 : 3); ++c)
                         Check(prim::copy_c1c3<T>(s, {d.ptr + c, d.step}, size));
                     for (int c = 1; to == COLOR_MODEL_YUV && c < 3; ++c)
-                        Check(prim::set_channel<T>(T(0), {d.ptr + c, d.step}, 3, size));
+                        Check(prim::set_channel<T>(static_cast<T>(dispatch::YuvChromaMiddle<T>()), {d.ptr + c, d.step}, 3,
+                                                   size));
                 } else if (from == COLOR_MODEL_RGB) {
                     if (to == COLOR_MODEL_BGR)
                         Check(prim::swap_channels<T, prim::C3>(s, d, size, kSwapOrder));
                     else
-                        Check(prim::color_twist<T, prim::C3>(s, d, size, kRgbToYuv));
+                        Check(prim::color_twist<T, prim::C3>(s, d, size, yuv.rgbToYuv));
                 } else if (from == COLOR_MODEL_BGR) {
                     if (to == COLOR_MODEL_RGB)
                         Check(prim::swap_channels<T, prim::C3>(s, d, size, kSwapOrder));
                     else
-                        Check(prim::color_twist<T, prim::C3>(s, d, size, kBgrToYuv));
+                        Check(prim::color_twist<T, prim::C3>(s, d, size, yuv.bgrToYuv));
                 } else {
-                    Check(prim::color_twist<T, prim::C3>(s, d, size, to == COLOR_MODEL_RGB ? kYuvToRgb : kYuvToBgr));
+                    Check(prim::color_twist<T, prim::C3>(s, d, size, to == COLOR_MODEL_RGB ? yuv.yuvToRgb : yuv.yuvToBgr));
                 }
             });
         }
     }
+}
+
+// The models with alpha last of 16-bit and float images (BGRA, RGBA, YUVA)
+// from each other and from grey, as the 8-bit image makes them: the colours
+// converted and the image's own alpha left (Convert copies the source's
+// first), a grey made opaque. Three-channel sources reach them through the
+// alpha step of a conversion first.
+template <class T, int Channels>
+void CImageImpl::COpDispatcherOf<T, Channels>::ConvertIntoAlphaModel(CImageImpl& source)
+{
+    const std::int32_t from = source.GetColorModel();
+    const std::int32_t to = this->Owner().GetColorModel();
+    const auto alphaModel = [](std::int32_t m) {
+        return m == COLOR_MODEL_BGRA || m == COLOR_MODEL_RGBA || m == COLOR_MODEL_YUVA;
+    };
+    if (!alphaModel(to) || !(alphaModel(from) || from == COLOR_MODEL_BW) || from == to)
+        InvalidColorModel();
+    if (source.GetElementChannels() != (from == COLOR_MODEL_BW ? 1 : 4))
+        throw BaseError(base::MSG_NOT_COMPATIBLE);
+    const YuvTwists& yuv = YuvTwistsOf<T>();
+    this->template OverBothRois<T>(source, [&](const prim::CView<T> s, const prim::View<T> d, const prim::Size size) {
+        if (from == COLOR_MODEL_BW) {
+            for (int c = 0; c < 3; ++c)
+                Check(prim::copy_c1c4<T>(s, {d.ptr + c, d.step}, size));
+            for (int c = 1; to == COLOR_MODEL_YUVA && c < 3; ++c)
+                Check(prim::set_channel<T>(static_cast<T>(dispatch::YuvChromaMiddle<T>()), {d.ptr + c, d.step}, 4,
+                                           size));
+            Check(prim::set_channel<T>(kFullScale, {d.ptr + 3, d.step}, 4, size));
+            return;
+        }
+        const bool rgba = to == COLOR_MODEL_RGBA, bgra = to == COLOR_MODEL_BGRA;
+        if (from == COLOR_MODEL_YUVA)
+            return Check(prim::color_twist<T, prim::AC4>(s, d, size, rgba ? yuv.yuvToRgb : yuv.yuvToBgr));
+        if (rgba || bgra)
+            return Check(prim::swap_channels<T, prim::AC4>(s, d, size, kSwapOrder));
+        Check(prim::color_twist<T, prim::AC4>(s, d, size, from == COLOR_MODEL_RGBA ? yuv.rgbToYuv : yuv.bgrToYuv));
+    });
 }
 
 // ---- Fields (16-bit and float images) ----------------------------------------------------

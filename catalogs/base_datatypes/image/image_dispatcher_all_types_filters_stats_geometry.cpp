@@ -57,10 +57,11 @@ constexpr double kOffset = std::is_signed_v<T> && !kIsFloat<T> ? 0.5 : 0.0;
 double Grey(double red, double green, double blue) { return 0.587 * green + 0.299 * red + 0.114 * blue; }
 
 // Y, U, V of the YUV models: ((a × 255 + 128) >> 8) + offset, modulo 256.
-Byte ShiftedYuv(double weighted, std::int64_t offset)
+// A component of full-range YCbCr (a fraction of the full scale) about its
+// offset, rounded and saturated to a byte.
+Byte FullRangeYuv(double component, double offset)
 {
-    const std::int64_t scaled = dispatch::TruncateToInt64(weighted * 255.0 + 128.0);
-    return static_cast<Byte>((scaled >> 8) + offset);
+    return static_cast<Byte>(std::clamp<std::int64_t>(dispatch::TruncateToInt64(component * 255.0 + offset + 0.5), 0, 255));
 }
 
 }  // namespace
@@ -117,9 +118,10 @@ void CImageImpl::COpDispatcher8u<Channels>::Fill(double first, double second, do
         case COLOR_MODEL_BGRA: values[0] = Stored(third), values[1] = Stored(second), values[2] = Stored(first); break;
         case COLOR_MODEL_YUV:
         case COLOR_MODEL_YUVA:
-            values[0] = ShiftedYuv(66 * first + 129 * second + 25 * third, 16);
-            values[1] = ShiftedYuv(112 * third - 38 * first - 74 * second, 128);
-            values[2] = ShiftedYuv(112 * first - 94 * second - 18 * third, 128);
+            // The model's full-range YCbCr: black is (0, 128, 128).
+            values[0] = FullRangeYuv(0.299 * first + 0.587 * second + 0.114 * third, 0.0);
+            values[1] = FullRangeYuv(-0.16874 * first - 0.33126 * second + 0.5 * third, 128.0);
+            values[2] = FullRangeYuv(0.5 * first - 0.41869 * second - 0.08131 * third, 128.0);
             break;
         case COLOR_MODEL_HSV:
         case COLOR_MODEL_HSVA: {
@@ -134,8 +136,8 @@ void CImageImpl::COpDispatcher8u<Channels>::Fill(double first, double second, do
 }
 
 // The 16-bit and float fill over the ROI: one channel the grey, three
-// channels the colour in the image's model, × F truncated and saturated;
-// four-channel images have no model to fill in.
+// channels the colour in the image's model, × F truncated and saturated,
+// four channels the colour in the model with alpha last and the alpha.
 template <class T, int Channels>
 void CImageImpl::COpDispatcherOf<T, Channels>::Fill(double first, double second, double third, double alpha)
 {
@@ -156,19 +158,26 @@ void CImageImpl::COpDispatcherOf<T, Channels>::Fill(double first, double second,
                                    kIsFloat<T> ? 0.587 : std::is_signed_v<T> ? 19234.229 : 38469.045,
                                    kIsFloat<T> ? 0.114 : std::is_signed_v<T> ? 3735.438 : 7470.99};
         const double grey = weights[0] * first + weights[1] * second + weights[2] * third;
-        T values[3] = {sample(grey), sample(grey), sample(grey)};
-        if constexpr (Channels == 4) {
-            throw BaseError(base::MSG_INVALID_COLOR_MODEL);
-        } else if constexpr (Channels == 3) {
-            switch (this->Owner().GetColorModel()) {
+        T values[4] = {sample(grey), sample(grey), sample(grey), sample(alpha * f)};
+        if constexpr (Channels > 1) {
+            // The colour in the model's order; a model with alpha last has its
+            // alpha after the colour.
+            const std::int32_t model = this->Owner().GetColorModel();
+            switch (Channels == 4 && IsColorModelAlphaLast(model) ? ToggleColorModelAlpha(model) : model) {
             case COLOR_MODEL_RGB: values[0] = sample(first * f), values[1] = sample(second * f), values[2] = sample(third * f); break;
             case COLOR_MODEL_BGR: values[0] = sample(third * f), values[1] = sample(second * f), values[2] = sample(first * f); break;
-            case COLOR_MODEL_YUV:
-                values[1] = sample((third * f - grey) * 0.565);
-                values[2] = sample((first * f - grey) * 0.713);
+            case COLOR_MODEL_YUV: {
+                // Full-range YCbCr about the middle of the range, as 8 bits.
+                const double middle = dispatch::YuvChromaMiddle<T>();
+                const double rounding = kIsFloat<T> ? 0.0 : 0.5;
+                values[1] = sample(middle + (-0.16874 * first - 0.33126 * second + 0.5 * third) * f + rounding);
+                values[2] = sample(middle + (0.5 * first - 0.41869 * second - 0.08131 * third) * f + rounding);
                 break;
+            }
             default: throw BaseError(base::MSG_INVALID_COLOR_MODEL);
             }
+            if (Channels == 4 && !IsColorModelAlphaLast(model))
+                throw BaseError(base::MSG_INVALID_COLOR_MODEL);
         }
         Check(prim::set<T, kAll>(values, this->template RoiView<T>(), this->RoiSize()));
     }
@@ -416,47 +425,45 @@ void CImageImpl::COpDispatcherOf<T, Channels>::FilterWithBorder(CImageImpl& sour
         roi.width);
 }
 
+// The fixed filters work on the colour channels; a four-channel image takes
+// the source's alpha as it is, as a picture filtered keeps its transparency
+// (alpha filtered by an edge or high-pass kernel came out 0 everywhere, and
+// the channel-leaving forms left the target's own alpha, 0 in a new image).
 template <class T, int Channels>
-template <prim::Fixed Kind, prim::Mask Size, prim::Ch Layout>
+template <prim::Fixed Kind, prim::Mask Size>
 void CImageImpl::COpDispatcherOf<T, Channels>::FixedFilter(CImageImpl& source)
 {
     constexpr std::int32_t r = Size == prim::Mask::M5x5 ? 2 : 1;
     FilterWithBorder(source, {r, r, r, r},
                      [](prim::CView<T> s, prim::View<T> d, prim::Size size, const void*) {
-                         Check(prim::filter_fixed<T, Layout>(Kind, Size, s, d, size));
+                         Check(prim::filter_fixed<T, kColour>(Kind, Size, s, d, size));
+                         if constexpr (Channels == 4)
+                             Check(prim::copy_channels<T>({s.ptr + 3, s.step}, 4, {d.ptr + 3, d.step}, 4, 1, size));
                      },
                      nullptr);
 }
 
-// Roberts, Hipass and Lowpass leave alpha on four channels; the others filter it too.
-namespace {
-template <int Channels>
-constexpr prim::Ch kAlphaKept = dispatch::kColourChannels<Channels>;
-template <int Channels>
-constexpr prim::Ch kEvery = dispatch::kAllChannels<Channels>;
-}  // namespace
-
-#define QEV_FIXED_FILTER(name, kind, mask, layout)                                          \
+#define QEV_FIXED_FILTER(name, kind, mask)                                                  \
     template <class T, int Channels>                                                        \
     void CImageImpl::COpDispatcherOf<T, Channels>::name(CImageImpl& source)                 \
     {                                                                                       \
-        FixedFilter<prim::Fixed::kind, prim::Mask::mask, layout<Channels>>(source);         \
+        FixedFilter<prim::Fixed::kind, prim::Mask::mask>(source);                           \
     }
-QEV_FIXED_FILTER(FilterPrewittHoriz, PrewittHoriz, M3x3, kEvery)
-QEV_FIXED_FILTER(FilterPrewittVert, PrewittVert, M3x3, kEvery)
-QEV_FIXED_FILTER(FilterSobelHoriz, SobelHoriz, M3x3, kEvery)
-QEV_FIXED_FILTER(FilterSobelVert, SobelVert, M3x3, kEvery)
-QEV_FIXED_FILTER(FilterRobertsDown, RobertsDown, M3x3, kAlphaKept)
-QEV_FIXED_FILTER(FilterRobertsUp, RobertsUp, M3x3, kAlphaKept)
-QEV_FIXED_FILTER(FilterLaplace3x3, Laplace, M3x3, kEvery)
-QEV_FIXED_FILTER(FilterLaplace5x5, Laplace, M5x5, kEvery)
-QEV_FIXED_FILTER(FilterGauss3x3, Gauss, M3x3, kEvery)
-QEV_FIXED_FILTER(FilterGauss5x5, Gauss, M5x5, kEvery)
-QEV_FIXED_FILTER(FilterHipass3x3, Hipass, M3x3, kAlphaKept)
-QEV_FIXED_FILTER(FilterHipass5x5, Hipass, M5x5, kAlphaKept)
-QEV_FIXED_FILTER(FilterLowpass3x3, Lowpass, M3x3, kAlphaKept)
-QEV_FIXED_FILTER(FilterLowpass5x5, Lowpass, M5x5, kAlphaKept)
-QEV_FIXED_FILTER(FilterSharpen, Sharpen, M3x3, kEvery)
+QEV_FIXED_FILTER(FilterPrewittHoriz, PrewittHoriz, M3x3)
+QEV_FIXED_FILTER(FilterPrewittVert, PrewittVert, M3x3)
+QEV_FIXED_FILTER(FilterSobelHoriz, SobelHoriz, M3x3)
+QEV_FIXED_FILTER(FilterSobelVert, SobelVert, M3x3)
+QEV_FIXED_FILTER(FilterRobertsDown, RobertsDown, M3x3)
+QEV_FIXED_FILTER(FilterRobertsUp, RobertsUp, M3x3)
+QEV_FIXED_FILTER(FilterLaplace3x3, Laplace, M3x3)
+QEV_FIXED_FILTER(FilterLaplace5x5, Laplace, M5x5)
+QEV_FIXED_FILTER(FilterGauss3x3, Gauss, M3x3)
+QEV_FIXED_FILTER(FilterGauss5x5, Gauss, M5x5)
+QEV_FIXED_FILTER(FilterHipass3x3, Hipass, M3x3)
+QEV_FIXED_FILTER(FilterHipass5x5, Hipass, M5x5)
+QEV_FIXED_FILTER(FilterLowpass3x3, Lowpass, M3x3)
+QEV_FIXED_FILTER(FilterLowpass5x5, Lowpass, M5x5)
+QEV_FIXED_FILTER(FilterSharpen, Sharpen, M3x3)
 #undef QEV_FIXED_FILTER
 
 // The kernel's values truncated to integers; the anchor at (columns / 2, rows / 2).
@@ -586,12 +593,11 @@ void CImageImpl::COpDispatcherOf<T, Channels>::RotateCenter(CImageImpl& source, 
                                            prim::Interp::Linear));
 }
 
-// The source's rows become this image's columns, as far as both reach.
+// The source's rows become this image's columns, as far as both reach, at
+// every pixel model.
 template <class T, int Channels>
 void CImageImpl::COpDispatcherOf<T, Channels>::Transpose(CImageImpl& source)
 {
-    if constexpr (kIs16<T>)
-        return COpDispatcher::Transpose(source);
     if (source.GetElementChannels() != Channels ||
         source.m_layout->GetPixelModel() != this->Owner().m_layout->GetPixelModel())
         throw BaseError(base::MSG_NOT_COMPATIBLE);

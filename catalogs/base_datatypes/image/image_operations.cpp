@@ -608,11 +608,14 @@ void CImageImpl::ResizeLetterboxed(IDatatype* source, EInterpolation interpolati
 {
     CheckInitialised();
     CImageImpl& image = ImageArgument(source);
-    const IntRect sourceFull{0, 0, image.GetWidth(), image.GetHeight()};
-    const IntRect targetFull{0, 0, GetWidth(), GetHeight()};
+    // The source's region is the picture, placed into this image's region as
+    // the letterbox mode says ("No letterbox" fills it): a rectangle of a
+    // picture resized into a rectangle of another size fills it, where it
+    // was once shown at its place in the whole source scaled to the target.
+    const IntRect picture = ToIntRect(image.m_roi);
+    const IntRect area = IntersectRect(ToIntRect(m_requestedRoi), ToIntRect(m_roi));
     IntRect sourceRect, destinationRect;
-    ComputeLetterboxedRects(sourceFull, ToIntRect(image.m_requestedRoi), targetFull, ToIntRect(m_requestedRoi),
-                            letterbox, sourceRect, destinationRect);
+    ComputeLetterboxedRects(picture, picture, area, area, letterbox, sourceRect, destinationRect);
     if (!FillMattes(ToRoi(destinationRect)))
         return;
     if (IsEmptyRect(sourceRect) || IsEmptyRect(destinationRect))

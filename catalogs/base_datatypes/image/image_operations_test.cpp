@@ -156,7 +156,6 @@ TEST_F(ImageOperationsTest, OperationsOtherFamiliesDoNotHaveAreNotImplementedYet
         };
         if (pixelModel != PIXEL_MODEL_32F) {
             calls.push_back([&] { image->Remap(other.get(), floats.get(), floats.get(), INTERPOLATION_NEAREST); });
-            calls.push_back([&] { image->Transpose(other.get()); });
             calls.push_back([&] { image->RotateNormalized(other.get(), 30.0, 0.5, 0.5); });
             calls.push_back([&] { image->SqrDistanceSame(other.get(), other.get()); });
             calls.push_back([&] { image->ReservedPairOp1(other.get(), other.get()); });

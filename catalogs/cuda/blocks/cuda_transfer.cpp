@@ -73,8 +73,15 @@ bool CCudaTransferBlock::OnInit()
         // the bound, or a large frame) stay within the shared limits before
         // any is made.
         const auto& layout = *CheckCastResult(dynamic_cast<IBaseImageInitInfo*>(m_hostInfo.get()));
-        // The device's image takes its rows pitched.
-        CheckImageBytes(layout, cuda_runtime::kDevicePitchAlignment);
+        // The device's image takes its rows pitched. A frame past the shared
+        // limit is said as a refusal of the input's image, where the block
+        // base said an unhandled exception.
+        try {
+            CheckImageBytes(layout, cuda_runtime::kDevicePitchAlignment);
+        } catch (const IException& e) {
+            NotifyError("The image of %s is refused: %s", InputImageText().c_str(), e.GetDescription());
+            return false;
+        }
         CheckPipelineStageBytes(kPipelineLengthID, m_pipelinedMode->GetValue() ? m_pipelineLength->GetValue() : 1,
                                 LayoutImageBytes(layout, cuda_runtime::kDevicePitchAlignment));
         const bool upload = m_direction == Direction::kUpload;

@@ -364,7 +364,8 @@ TEST(CudaTransfer, APipelinePastTheSharedLimitIsRefusedAndFailsInitAtOnce)
 }
 
 // A frame past the shared limit of a buffer (20000 x 20000 BGR, 1.2 GB) is
-// refused with its size at Init, before the block makes any image of it.
+// refused with its size at Init, in words, before the block makes any image
+// of it.
 TEST(CudaTransfer, AFramePastTheSharedLimitIsRefusedBeforeAnyImageIsMade)
 {
     // Each row of a device image takes a pitch of 256 bytes: a column of 4.5
@@ -388,11 +389,15 @@ TEST(CudaTransfer, AFramePastTheSharedLimitIsRefusedBeforeAnyImageIsMade)
         DrivenBlock block(transfer->classID, "gpgpu");
         transfer->Feed(block, size.width, size.height);
         EXPECT_FALSE(block.Start());
+        // Said as a refusal of the input's image, in words.
         int refusals = 0;
         for (const std::string& message : block.Messages())
-            refusals += message.find(size.refusal) != std::string::npos;
+            refusals += message.rfind("3: The image of the input ", 0) == 0 &&
+                        message.find(" is refused: " + std::string(size.refusal)) != std::string::npos &&
+                        message.find("unhandled exception") == std::string::npos;
         EXPECT_EQ(refusals, 1) << ::testing::PrintToString(block.Messages());
-        EXPECT_EQ(block.Messages().size(), 1u) << ::testing::PrintToString(block.Messages());
+        for (const std::string& message : block.Messages())
+            EXPECT_EQ(message.find("unhandled exception"), std::string::npos) << message;
         // On the device: the download's input alone.
         const int input = transfer->upload ? 0 : 1;
         EXPECT_EQ(device.device.Settled(input), input);

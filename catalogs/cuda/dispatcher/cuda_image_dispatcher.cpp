@@ -400,10 +400,12 @@ void cuda_image_dispatcher::ResizeFrom(cuda_image_dispatcher& source, EInterpola
 void cuda_image_dispatcher::PlaceResizedFrom(cuda_image_dispatcher& source, EInterpolation interpolation,
                                              ELetterboxMode letterbox)
 {
+    // The source's region is the picture, placed into this image's region as
+    // the letterbox mode says, as the host image places it.
     IntRect visible;
     IntRect placed;
-    ComputeLetterboxedRects(IntRect{0, 0, source.m_width, source.m_height}, ToRect(source.m_roi),
-                            IntRect{0, 0, m_width, m_height}, ToRect(m_roi), letterbox, visible, placed);
+    const IntRect picture = ToRect(source.m_effective);
+    ComputeLetterboxedRects(picture, picture, ToRect(m_effective), ToRect(m_effective), letterbox, visible, placed);
     const IntRect area = ToRect(m_effective);
     if (IsEmptyRect(area))
         return;
@@ -452,7 +454,16 @@ void cuda_image_dispatcher::PlaceResizedWithMask(cuda_image_dispatcher& source, 
     const cuda_image_dispatcher_ptr view =
         CreateAttached(GetPixelAddress(m_buffer, POINT_2D_INT{clip.x, clip.y}, m_pitch), clip.width, clip.height,
                        m_pitch, m_colorModel, m_pixelModel, m_processor);
-    view->AlphaComposeWithMask(*fittedSource, alpha, *fittedMask);
+    const cuda_image_dispatcher_ptr shown = fittedSource->ShownPart(clip, region);
+    const cuda_image_dispatcher_ptr shownMask = fittedMask->ShownPart(clip, region);
+    view->AlphaComposeWithMask(*shown, alpha, *shownMask);
+}
+
+cuda_image_dispatcher_ptr cuda_image_dispatcher::ShownPart(const ROI_2D_INT& clip, const ROI_2D_INT& region)
+{
+    const POINT_2D_INT at{m_effective.x + clip.x - region.x, m_effective.y + clip.y - region.y};
+    return CreateAttached(GetPixelAddress(m_buffer, at, m_pitch), clip.width, clip.height, m_pitch, m_colorModel,
+                          m_pixelModel, m_processor);
 }
 
 void cuda_image_dispatcher::PlaceResized(cuda_image_dispatcher& source, double alpha, const ROI_2D_INT& region)
@@ -465,7 +476,7 @@ void cuda_image_dispatcher::PlaceResized(cuda_image_dispatcher& source, double a
     const cuda_image_dispatcher_ptr view =
         CreateAttached(GetPixelAddress(m_buffer, POINT_2D_INT{clip.x, clip.y}, m_pitch), clip.width, clip.height,
                        m_pitch, m_colorModel, m_pixelModel, m_processor);
-    view->AlphaCompose(*fittedSource, alpha);
+    view->AlphaCompose(*fittedSource->ShownPart(clip, region), alpha);
 }
 
 void cuda_image_dispatcher::Mirror(EAxis axis)

@@ -265,6 +265,11 @@ protected:
     // stays inside the other's image even where the two regions differ in
     // size (a region clipped by the other's edge, a smaller source).
     ROI_2D_INT Span(const cuda_image_dispatcher& other) const;
+    // The part of this picture, placed over a region of a canvas, that the
+    // canvas shows through `clip` (the region cut at the canvas's edges): a
+    // region before the canvas's origin shows the picture without its left
+    // and top, where its own top left was shown.
+    cuda_image_dispatcher_ptr ShownPart(const ROI_2D_INT& clip, const ROI_2D_INT& region);
 
     bool m_borrowed = false;
     const std::int32_t m_width;

@@ -780,16 +780,14 @@ TEST_F(CudaKernels, ColourModelConversionsAreTheHostImages)
     std::vector<std::string> eightBitsNot, floatNot;
     CompareConversions<u8>(services, eightBitsNot, compared);
     CompareConversions<float>(services, floatNot, compared);
-    // The pairs the host image leaves to this catalogue: its 8-bit image adds
-    // or drops no alpha between colour models, its float image converts only
-    // to and from grey and between rgb and bgr.
+    // The pairs the host image leaves to this catalogue: neither its 8-bit
+    // nor its float image adds or drops alpha between colour models (its
+    // conversions do that in a step of their own).
     const std::vector<std::string> alphaChanges = {"bgr to bgra", "rgb to bgra", "rgb to rgba", "bgr to rgba",
                                                    "bgra to bgr", "rgba to bgr", "rgba to rgb", "bgra to rgb"};
     EXPECT_EQ(eightBitsNot, alphaChanges);
-    EXPECT_EQ(floatNot, (std::vector<std::string>{"bw to bgra", "bgr to bgra", "rgba to bgra", "rgb to bgra",
-                                                   "rgb to rgba", "bw to rgba", "bgra to rgba", "bgr to rgba",
-                                                   "bgra to bgr", "rgba to bgr", "rgba to rgb", "bgra to rgb"}));
-    EXPECT_EQ(compared, 20);
+    EXPECT_EQ(floatNot, alphaChanges);
+    EXPECT_EQ(compared, 24);
 }
 
 // Four pixels of every model: black, white, a red and a grey-blue; each

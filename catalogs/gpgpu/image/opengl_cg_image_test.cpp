@@ -312,8 +312,9 @@ TEST_F(OpenGLImage, OperationsDrawTheBackTextureAndExchangeTheNames)
     const Case cases[] = {
         {"Add", {0.25f, 0.5f, 0.0f, 0.125f}, {0.5f, 0.25f, 1.0f, 0.125f},
          [](opengl_cg_image& a, opengl_cg_image& b) { a.Add(&b); }, {0.75f, 0.75f, 1.0f, 0.25f}},
+        // The colours' difference; the picture keeps its alpha.
         {"Subtract", {0.75f, 0.5f, 0.0f, 1.0f}, {0.25f, 0.5f, 0.5f, 0.5f},
-         [](opengl_cg_image& a, opengl_cg_image& b) { a.Subtract(&b); }, {0.5f, 0.0f, -0.5f, 0.5f}},
+         [](opengl_cg_image& a, opengl_cg_image& b) { a.Subtract(&b); }, {0.5f, 0.0f, -0.5f, 1.0f}},
         {"SubtractAbsolute", {0.25f, 0.5f, 0.0f, 1.0f}, {0.75f, 0.5f, 0.5f, 0.5f},
          [](opengl_cg_image& a, opengl_cg_image& b) { a.SubtractAbsolute(&b); }, {0.5f, 0.0f, 0.5f, 0.5f}},
         {"Multiply", {0.25f, 0.25f, 1.0f, 0.0f}, {1.0f, 0.25f, 0.25f, 1.0f},

@@ -318,15 +318,13 @@ TEST(SetAlphaChannel, AnRgbaInputKeepsRgbaWithItsAlphaReplaced)
     EXPECT_TRUE(SameSamples(MatOf(run.block.Output("OutputImage")), expected));
 }
 
-TEST(SetAlphaChannel, ABwInputStaysBwAndItsMissingAlphaIsPostedAtLevelZero)
+TEST(SetAlphaChannel, ABwInputHasNoModelWithAlphaAndIsRefusedAtInitInWords)
 {
     AlphaRun run(COLOR_MODEL_BW);
-    ASSERT_TRUE(run.block.Start());
-    EXPECT_FALSE(run.block.Execute());
-    EXPECT_EQ(run.Output().GetColorModel(), COLOR_MODEL_BW);
-    // The block base then reports the failed Execute.
+    EXPECT_FALSE(run.block.Start());
     ASSERT_FALSE(run.block.messages.empty());
-    EXPECT_EQ(run.block.messages.front(), "0: Invalid channel number.");
+    EXPECT_EQ(run.block.messages.front(),
+              "3: The BW image has no model with alpha: colour images (RGB, BGR, YUV, HSV) take an alpha channel");
 }
 
 TEST(SetAlphaChannel, AnAlphaImageOfAnotherSizeOrModelIsRefusedByCheck)

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/primitives/copy.h"
+#include "sdk/shared_parameters.h"
 
 namespace Qev {
 
@@ -93,8 +94,16 @@ bool CImageComposeChannelsImpl::OnInit()
     try {
         const std::int32_t model = ComposedColorModel(m_colorModel->GetValue());
         m_alpha = IsColorModelAlphaLast(model);
-        for (int k = 0; k < (m_alpha ? 4 : 3); ++k)
+        for (int k = 0; k < (m_alpha ? 4 : 3); ++k) {
             m_inputs[k] = GetInputDatatype<IImage>(kInputIDs[k]);
+            // Each input is one channel: a colour picture was read as one and
+            // gave stripes.
+            if (m_inputs[k]->GetColorModel() != COLOR_MODEL_BW) {
+                NotifyError("The input %s is a %s image: each input is one channel, a BW image", kInputIDs[k],
+                            ColorModelName(m_inputs[k]->GetColorModel()).c_str());
+                return false;
+            }
+        }
         m_output = GetOutputDatatype<IImage>("output_video_stream");
         const counted<IImageInitInfo> info = CloneDatatypeInitInfo(GetKernelServices(), m_inputs[0]->GetInitInfo());
         CheckCastResult(info.get());

@@ -1,6 +1,7 @@
 #include "catalogs/imaging/channels/set_alpha_channel.h"
 
 #include "qev/IBlockSchedulingInfo.h"
+#include "sdk/shared_parameters.h"
 
 namespace Qev {
 
@@ -111,6 +112,14 @@ bool CImageSetAlphaChannel::OnInit()
         m_height = info->GetHeight();
         const std::int32_t model = m_input->GetColorModel();
         m_alphaLast = IsColorModelAlphaLast(model);
+        // A model without an alpha form (grey, the subsampled ones) is
+        // refused, where every activation failed with "Invalid channel number".
+        if (!m_alphaLast && GetColorModelWithAlpha(model) == model) {
+            NotifyError("The %s image has no model with alpha: colour images (RGB, BGR, YUV, HSV) take an alpha "
+                        "channel",
+                        ColorModelName(model).c_str());
+            return false;
+        }
         m_working.reset();
         if (!m_alphaLast) {
             info->SetColorModel(GetColorModelWithAlpha(model));
@@ -155,7 +164,13 @@ bool CImageSetAlphaChannel::OnExecute()
             m_output->Swap(m_input);
             m_output->SetChannel(m_alpha, 3);
         } else {
+            // The whole picture, whatever the input's region (which stays).
+            auto& region = dynamic_cast<IImageRoi&>(*m_input);
+            ROI_2D_INT requested{};
+            region.GetRequestedRoi(&requested);
+            region.ResetRoi();
             m_working->CopyPixelsFrom(m_input);
+            region.SetRoi(requested);
             m_working->SetChannel(m_alpha, 3);
             m_output->Swap(m_working.get());
         }

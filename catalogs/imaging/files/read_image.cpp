@@ -12,6 +12,7 @@
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeLayouts.h"
 #include "sdk/block_files.h"
+#include "sdk/color_models.h"
 #include "sdk/shared_parameters.h"
 
 namespace Qev {
@@ -296,6 +297,19 @@ bool CReadImage::OnInit()
         fields->SetHeight(m_size->GetHeight());
         m_output->Done();
         m_output->Init(fields);
+        // A model the output's class does not make of a file's picture (an
+        // 8-bit BGR one, as most files decode) is refused here, where every
+        // file read gave nothing.
+        const PictureFormat asked{fields->GetColorModel(), fields->GetPixelModel()};
+        if (const std::string reason =
+                RefusedConversion(catalogID.c_str(), classID.c_str(), {COLOR_MODEL_BGR, PIXEL_MODEL_8U}, asked, true);
+            !reason.empty()) {
+            NotifyError("The output's colour model %s of %s samples is not made of a file's picture (%s): choose "
+                        "another colour or pixel model",
+                        ColorModelName(asked.colorModel).c_str(), PixelModelName(asked.pixelModel).c_str(),
+                        reason.c_str());
+            return false;
+        }
 
         m_cachedTime = kNoFileTime;
         m_cachedPath.clear();
@@ -415,7 +429,7 @@ void CReadImage::ReadDirect(const std::string& path)
     if (m_coordinatesTypeInUse == 0) {
         SetRegion(*m_outputRoi, m_destRoiInt->IsNull(), m_destRoiInt->GetRoi());
         size = m_roiInt->IsNull() ? m_outputFile->LoadFromFile(path.c_str(), fileType)
-                                  : m_outputFile->LoadRoiFromFile(path.c_str(), fileType, m_roiInt->GetRoi());
+                                  : ReadRectangle(path, fileType, m_roiInt->GetRoi());
     } else {
         SetRegion(*m_outputRoi, m_destRoiDouble->IsNull(),
                   Denormalized(*m_destRoiDouble, m_size->GetWidth(), m_size->GetHeight()));
@@ -427,10 +441,25 @@ void CReadImage::ReadDirect(const std::string& path)
             const counted<IImageInitInfo> info = CreateImageInitInfo(GetKernelServices());
             const std::int32_t detected = m_outputFile->GetFileType(path.c_str(), info.get());
             const ROI_2D_INT rect = Denormalized(*m_roiDouble, info->GetWidth(), info->GetHeight());
-            size = m_outputFile->LoadRoiFromFile(path.c_str(), detected, rect);
+            size = ReadRectangle(path, detected, rect);
         }
     }
     m_originalSize->SetValue(size.width, size.height);
+}
+
+SIZE_2D_INT CReadImage::ReadRectangle(const std::string& path, std::int32_t fileType, const ROI_2D_INT& rect)
+{
+    // The file into a picture of the output's class, its rectangle (the part
+    // within the file) converted into the output's region as the letterbox
+    // mode says, as the cached road converts it: the file's own read of a
+    // rectangle into a region of another size placed the picture by its own
+    // letterbox, elsewhere than the cached road put it.
+    const counted<IDatatype> whole = CreateDatatypeLike<IDatatype>(GetKernelServices(), m_output.get());
+    const SIZE_2D_INT size = interface_cast<IImageExchangeFormat>(whole.get())->LoadFromFile(path.c_str(), fileType);
+    interface_cast<IImageRoi>(whole.get())->SetRoi(rect);
+    m_outputConversion->ConvertFrom(whole.get(), kCacheInterpolation, kCachePixelConversion,
+                                    m_letterboxMode->GetValue());
+    return size;
 }
 
 void CReadImage::ClearOutput()

@@ -97,6 +97,9 @@ private:
     void ReadPath(const std::string& path);
     void ReadCached(const std::string& path, std::int64_t writeTime);
     void ReadDirect(const std::string& path);
+    // A rectangle of the file read into the output's region; the size of the
+    // file's picture.
+    SIZE_2D_INT ReadRectangle(const std::string& path, std::int32_t fileType, const ROI_2D_INT& rect);
     void ClearOutput();
     void DropCache();
     FileImage LoadImageFile(const std::string& path, std::int64_t writeTime, std::int32_t fileType);

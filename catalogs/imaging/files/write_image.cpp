@@ -1,6 +1,7 @@
 #include "catalogs/imaging/files/write_image.h"
 
 #include "catalogs/imaging/files/image_file_types.h"
+#include "common/files/files.h"
 
 namespace Qev {
 
@@ -66,6 +67,9 @@ bool CWriteImage::OnInit()
         if (auto* image = dynamic_cast<IBaseImageInitInfo*>(input->GetInitInfo());
             image && IsColorModelAlphaLast(image->GetColorModel()))
             NotifyWarning("%s", kAlphaWarning);
+        // What a write of the file killed half-way left beside it goes now,
+        // not at the next write of that name (a picture file can be large).
+        tqc::RemoveStrayTemporaries(m_path->GetValue());
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
         return false;

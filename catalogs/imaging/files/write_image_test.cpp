@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -205,6 +206,43 @@ TEST(WriteImage, WritesTheFormatOfTheCodeOrOfTheExtension)
     }
 }
 
+// A grey map's name or code takes a colour frame as grey: the file's body is
+// a grey map (P5, the encoder's binary body for both codes) of one 8-bit
+// sample a pixel, each the frame's luma.
+TEST(WriteImage, APgmIsWrittenGrey)
+{
+    struct Case {
+        std::int32_t type;
+        const char* file;
+    };
+    const TestFolder folder;
+    for (const Case& c : {Case{36, "frame.pgm"}, Case{13, "code.png"}, Case{14, "raw.pgm"}}) {
+        SCOPED_TRACE(c.file);
+        Writer writer;
+        ASSERT_TRUE(writer.block.Start());
+        const std::string path = folder / c.file;
+        ASSERT_TRUE(writer.Write(path, c.type));
+        EXPECT_TRUE(writer.block.messages.empty()) << ::testing::PrintToString(writer.block.messages);
+        const std::vector<char> bytes = Bytes(path);
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), "P5");
+        FIBITMAP* bitmap = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(FreeImage_GetBPP(bitmap), 8u);
+        EXPECT_EQ(FreeImage_GetColorType(bitmap), FIC_MINISBLACK);
+        int largest = 0;
+        for (std::int32_t y = 0; y < kHeight; ++y) {
+            const BYTE* row = FreeImage_GetScanLine(bitmap, kHeight - 1 - y);
+            for (std::int32_t x = 0; x < kWidth; ++x) {
+                const double luma = 0.114 * Sample(x, y, 0, 0) + 0.587 * Sample(x, y, 1, 0) + 0.299 * Sample(x, y, 2, 0);
+                largest = std::max(largest, static_cast<int>(std::lround(std::abs(row[x] - luma))));
+            }
+        }
+        FreeImage_Unload(bitmap);
+        EXPECT_LE(largest, 1);
+    }
+}
+
 TEST(WriteImage, EachActivationOverwritesTheFile)
 {
     const TestFolder folder;
@@ -219,6 +257,26 @@ TEST(WriteImage, EachActivationOverwritesTheFile)
     ASSERT_TRUE(writer.block.Start());
     ASSERT_TRUE(writer.Write(path, 36));
     EXPECT_EQ(LargestDifference(Read(path), 77), 0);
+    EXPECT_TRUE(writer.block.messages.empty()) << ::testing::PrintToString(writer.block.messages);
+}
+
+// A write killed before its rename leaves its temporary beside the file: the
+// writer's next start removes it, and keeps what is no temporary of that name.
+TEST(WriteImage, AKilledWritesTemporaryIsRemovedAtTheWritersNextStart)
+{
+    const TestFolder folder;
+    const std::string path = folder / "frame.png";
+    const std::string stray = path + ".0badf00d.tmp";
+    const std::string kept[] = {path + ".notes.tmp", folder / "other.png.0badf00d.tmp"};
+    for (const std::string& name : {stray, kept[0], kept[1]})
+        std::ofstream(name) << "half a picture";
+    Writer writer;
+    ASSERT_TRUE(writer.block.SetString("path", path));
+    ASSERT_TRUE(writer.block.Start());
+    EXPECT_FALSE(std::filesystem::exists(stray));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(writer.block.messages.empty()) << ::testing::PrintToString(writer.block.messages);
 }
 
@@ -315,7 +373,11 @@ TEST(WriteImage, OnAFullDiskEveryFormatKeepsTheFileAndTellsTheRefusal)
         EXPECT_TRUE(block.SetString("path", path));
         EXPECT_TRUE(block.SetDouble("quality", 1.0));
         Renew(input);
+        ::testing::internal::CaptureStderr();
         EXPECT_TRUE(block.Execute());
+        // The image library's own lines are folded into the block's one
+        // error (the TIFF library printed one a strip).
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         ASSERT_EQ(block.messages.size(), 1u) << ::testing::PrintToString(block.messages);
         EXPECT_EQ(block.messages[0],
                   "3: Failed to save FreeImage bitmap to file " + path + ": No space left on device\n");

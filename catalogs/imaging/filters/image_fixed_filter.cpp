@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/patch/patch_model_support.h"
+#include "sdk/color_models.h"
 #include "qev/IInitInfos.h"
 
 namespace Qev {
@@ -115,10 +116,21 @@ bool CImageFixedFilter::OnInit()
         m_output->Init(info);
         m_width = info->GetWidth();
         m_height = info->GetHeight();
+        m_alpha = GetColorModelChannels(info->GetColorModel()) == 4;
         m_outputFilter = interface_cast<IImageFilter>(m_output);
         m_outputFixed = dynamic_cast<IImageOptimizedFilter*>(m_output);
         m_outputRoi = interface_cast<IImageRoi>(m_output);
         m_outputScalar = interface_cast<IScalarArithOpDouble>(m_output);
+        // An image class without the fixed filters is refused with the
+        // filter asked, where every activation failed with "NOT IMPLEMENTED YET".
+        const std::int32_t filter = m_filter->GetValue();
+        if (!m_outputFixed && filter >= 0 && filter < kGeneric) {
+            const IObjectClass* type = m_output->GetClass();
+            NotifyError("The images of class %s have no fixed filters: the filter \"%s\" cannot run on them (the "
+                        "Generic filter, with a kernel, can)",
+                        type ? type->GetID() : "?", kFilters[filter].name);
+            return false;
+        }
         return true;
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
@@ -128,8 +140,15 @@ bool CImageFixedFilter::OnInit()
 
 void CImageFixedFilter::PrepareBorder(ROI_2D_INT rect, std::int32_t bx, std::int32_t by)
 {
-    // The output's region is still the input's of the last activation (the
-    // whole image on the first one).
+    // The input's region is cleared (outside it the output keeps what it
+    // holds: a new image's black). A four-channel picture keeps its alpha in
+    // the cleared strip as where it is filtered: the input's samples come
+    // first (a kernel of one element), the clearing leaves alpha.
+    m_outputRoi->SetRoi(rect);
+    if (m_alpha) {
+        const double identity = 1.0;
+        m_outputFilter->Filter(m_input, &identity, 1, 1, 1);
+    }
     m_outputScalar->SetDouble(0.0);
     if (rect.x <= bx - 1) {
         rect.width -= bx;

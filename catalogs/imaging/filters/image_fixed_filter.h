@@ -4,8 +4,9 @@
 // input's class and format. The filter runs inside the input's region of
 // interest narrowed by the filter's reach wherever that region meets the
 // image's edges, so that no pixel outside the image is read; the strip left
-// out of the region is cleared to 0, and the output's region of interest is
-// the input's again afterwards.
+// out of the region is cleared to 0 (a four-channel picture keeps the input's
+// alpha there and the fixed filters keep it everywhere), and the output's
+// region of interest is the input's again afterwards.
 //
 // Input:      input_video_stream (any datatype with the image filter, image
 //             region-of-interest and scalar arithmetic interfaces)
@@ -74,6 +75,7 @@ private:
     IInt* m_filter = nullptr;
     IMatrix<double>* m_kernel = nullptr;
     IInt* m_divisor = nullptr;
+    bool m_alpha = false;  // a four-channel image
     IDatatype* m_input = nullptr;
     IImageRoi* m_inputRoi = nullptr;
     IDatatype* m_output = nullptr;

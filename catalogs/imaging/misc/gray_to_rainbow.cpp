@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogs/imaging/misc/rainbow_table.h"
+#include "sdk/color_models.h"
 
 namespace Qev {
 
@@ -33,6 +34,13 @@ bool CGrayToRainbow::OnInit()
         m_input = GetInputDatatype<IImage>(kInput);
         if (m_input->GetColorModel() != COLOR_MODEL_BW)
             throw CLogicExceptionImpl("Color model is not supported\n");
+        // The table is indexed by bytes: a grey of 16 bits or floats is refused,
+        // where its bytes were taken as levels.
+        if (m_input->GetPixelModel() != PIXEL_MODEL_8U) {
+            NotifyError("The grey image is of %s samples: the rainbow's levels are the 256 of 8-bit grey",
+                        PixelModelName(m_input->GetPixelModel()).c_str());
+            return false;
+        }
         m_width = m_input->GetWidth();
         m_height = m_input->GetHeight();
         m_output = GetOutputDatatype<IImage>(kOutput);

@@ -3,7 +3,7 @@
 // an 8-bit BGR image in which neighbouring levels get clearly different
 // colours: each input byte indexes the rainbow table (rainbow_table.h).
 //
-// Input:  Input (base image, BW; every byte of a row's first width bytes is a level)
+// Input:  Input (base image, BW of 8 bits, each byte a level; another is refused at Init)
 // Output: Output (base image, BGR, 8 bits unsigned, the input's size)
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include "catalogs/imaging/imaging_routines.h"
 #include "catalogs/imaging/misc/init_info_texts.h"
 #include "common/primitives/logic.h"
+#include "sdk/color_models.h"
 
 namespace Qev {
 
@@ -67,6 +68,13 @@ void CHammingDistance::CheckSignature()
 bool CHammingDistance::OnInit()
 {
     m_first = GetInputDatatype<IImage>(kInput0);
+    // The distance counts the bits of bytes: samples of 16 bits or floats are
+    // refused, where they passed and the output was never written.
+    if (m_first->GetPixelModel() != PIXEL_MODEL_8U) {
+        NotifyError("The images are of %s samples: the Hamming distance counts the bits of 8-bit samples only",
+                    PixelModelName(m_first->GetPixelModel()).c_str());
+        return false;
+    }
     m_output = GetOutputDatatype<IImage>(kOutput);
     m_output->Done();
     m_output->Init(m_first->GetInitInfo());

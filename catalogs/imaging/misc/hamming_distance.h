@@ -3,8 +3,8 @@
 // byte by byte; each output byte is the number of bits in which the two
 // input bytes differ (0 to 8), over the overlap of the inputs' regions of
 // interest, which becomes the output's. Images of 16-bit or float samples
-// pass Init and Check but are never written; a frame of another size or
-// format than the one the block was initialised with is refused.
+// are refused at Init; a frame of another size or format than the one the
+// block was initialised with is refused.
 //
 // Inputs: input_0 (base image), input_1 (base image; needed to run, not to
 //         initialise)

@@ -351,14 +351,19 @@ TEST(HammingDistance, RgbAgainstBwFailsCheckQuotingBothInitInfos)
     EXPECT_EQ(message.substr(message.size() - 2), "'\n");
 }
 
-TEST(HammingDistance, SixteenBitPairsNeverExecute)
+TEST(HammingDistance, SixteenBitAndFloatPairsAreRefusedAtInitInWords)
 {
-    Hamming h;
-    InitRandom(h.first, COLOR_MODEL_BW, PIXEL_MODEL_16U, 4, 4, 1);
-    InitRandom(h.second, COLOR_MODEL_BW, PIXEL_MODEL_16U, 4, 4, 2);
-    ASSERT_TRUE(h.block.Start());
-    EXPECT_FALSE(h.block.Execute());
-    EXPECT_FALSE(h.block.Execute());
+    const std::pair<std::int32_t, const char*> models[] = {{PIXEL_MODEL_16U, "16_unsigned"},
+                                                           {PIXEL_MODEL_32F, "32_Float"}};
+    for (const auto& [pixelModel, name] : models) {
+        Hamming h;
+        InitRandom(h.first, COLOR_MODEL_BW, pixelModel, 4, 4, 1);
+        InitRandom(h.second, COLOR_MODEL_BW, pixelModel, 4, 4, 2);
+        EXPECT_FALSE(h.block.Start());
+        ASSERT_FALSE(h.block.messages.empty());
+        EXPECT_EQ(h.block.messages.front(), std::string("3: The images are of ") + name +
+                                                " samples: the Hamming distance counts the bits of 8-bit samples only");
+    }
 }
 
 TEST(HammingDistance, AFrameOfAnotherSizeIsRefused)

@@ -807,7 +807,7 @@ void CVideoFileReaderImpl2::LoadImageFile(const std::string& fileName)
             }
         } else if (format = FreeImage_GetFIFFromFilename(fileName.c_str());
                    format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
-            if (FIBITMAP* bitmap = FreeImage_Load(format, fileName.c_str(), 0)) {
+            if (FIBITMAP* bitmap = FreeImage_Load(format, fileName.c_str(), media::LoadFlags(format))) {
                 still = std::make_unique<Still>();
                 still->bitmap = bitmap;
             }
