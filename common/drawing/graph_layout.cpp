@@ -175,8 +175,10 @@ bool SegmentCrosses(PointD a, PointD b, const RectD& rect)
   double low = 0, high = 1;
   const double d[2] = {b.x - a.x, b.y - a.y};
   const double start[2] = {a.x, a.y};
-  const double lower[2] = {rect.x, rect.y};
-  const double upper[2] = {rect.right(), rect.bottom()};
+  // Inside by more than the rounding of the sums that placed both.
+  constexpr double kInside = 1e-6;
+  const double lower[2] = {rect.x + kInside, rect.y + kInside};
+  const double upper[2] = {rect.right() - kInside, rect.bottom() - kInside};
   for (int axis = 0; axis < 2; ++axis) {
     if (d[axis] == 0) {
       if (start[axis] <= lower[axis] || start[axis] >= upper[axis])
@@ -508,6 +510,27 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
   const auto anchor = [&](std::size_t node, PointD offset) {
     return PointD{out.places[node].x + offset.x, out.places[node].y + offset.y};
   };
+  // The points by which a link leaves its source for the gap right of it at
+  // x (or reaches its target from the gap left of it): level with a pin on a
+  // side, from above or below one on the top or the bottom edge.
+  const auto leaving = [&](PointD end, PointD offset, SizeD size, double x) {
+    const double reach = kLane / 2;
+    if (offset.y <= 0 && offset.x > 0 && offset.x < size.width)
+      return std::vector<PointD>{{end.x, end.y - reach}, {x, end.y - reach}};
+    if (offset.y >= size.height && offset.x > 0 && offset.x < size.width)
+      return std::vector<PointD>{{end.x, end.y + reach}, {x, end.y + reach}};
+    return std::vector<PointD>{{x, end.y}};
+  };
+  const auto reaching = [&](PointD end, PointD offset, SizeD size, double x) {
+    std::vector<PointD> points = leaving(end, offset, size, x);
+    std::reverse(points.begin(), points.end());
+    return points;
+  };
+  const auto join = [](std::vector<PointD> first, const std::vector<PointD>& middle, const std::vector<PointD>& last) {
+    first.insert(first.end(), middle.begin(), middle.end());
+    first.insert(first.end(), last.begin(), last.end());
+    return first;
+  };
   // The lanes below every node, each link going round on the first whose
   // links it does not meet.
   std::vector<std::pair<std::size_t, std::pair<double, double>>> spans;  // link, its x range
@@ -534,7 +557,8 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
     const double down = laneX(static_cast<std::size_t>(columns[l.from]) + 1, roundLanes[link].first);
     const double up = laneX(static_cast<std::size_t>(columns[l.to]), roundLanes[link].second);
     const PointD a = anchor(l.from, l.fromOffset), b = anchor(l.to, l.toOffset);
-    out.bends[link] = {{down, a.y}, {down, y}, {up, y}, {up, b.y}};
+    out.bends[link] = join(leaving(a, l.fromOffset, in.sizes[l.from], down), {{down, y}, {up, y}},
+                           reaching(b, l.toOffset, in.sizes[l.to], up));
     lowest = std::max(lowest, y);
   }
   for (std::size_t i = 0; i < in.links.size(); ++i) {
@@ -550,32 +574,68 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
       const double y = out.places[l.from].y + in.sizes[l.from].height + static_cast<double>(k + 1) * kLane - kLane / 2;
       const double right = rights[c] + kEndMargin, left = lefts[c] - kEndMargin;
       const PointD a = anchor(l.from, l.fromOffset), b = anchor(l.to, l.toOffset);
-      out.bends[i] = {{right, a.y}, {right, y}, {left, y}, {left, b.y}};
+      out.bends[i] = join(leaving(a, l.fromOffset, in.sizes[l.from], right), {{right, y}, {left, y}},
+                          reaching(b, l.toOffset, in.sizes[l.to], left));
       continue;
     }
     if (roundBelow[i])
       continue;
     // Level out of the source, on the lanes through the columns between, level into the target.
     const PointD a = anchor(l.from, l.fromOffset), b = anchor(l.to, l.toOffset);
-    std::vector<PointD> route{a, {rights[static_cast<std::size_t>(columns[l.from])] + kEndMargin, a.y}};
+    std::vector<PointD> route{a};
+    const std::vector<PointD> leave =
+        leaving(a, l.fromOffset, in.sizes[l.from], rights[static_cast<std::size_t>(columns[l.from])] + kEndMargin);
+    route.insert(route.end(), leave.begin(), leave.end());
     for (std::size_t lane : lanesOf[i]) {
       const std::size_t c = static_cast<std::size_t>(slots[lane].column);
       route.push_back({lefts[c] - kEndMargin, slots[lane].y});
       route.push_back({rights[c] + kEndMargin, slots[lane].y});
     }
-    route.push_back({lefts[static_cast<std::size_t>(columns[l.to])] - kEndMargin, b.y});
+    const std::vector<PointD> reach =
+        reaching(b, l.toOffset, in.sizes[l.to], lefts[static_cast<std::size_t>(columns[l.to])] - kEndMargin);
+    route.insert(route.end(), reach.begin(), reach.end());
     route.push_back(b);
-    // The fewest points whose lines run clear of the nodes.
-    std::vector<PointD> kept{a};
-    for (std::size_t at = 0; at + 1 < route.size();) {
-      std::size_t next = route.size() - 1;
-      while (next > at + 1 && index.Blocked(route[at], route[next], l.from, l.to))
-        --next;
-      if (next + 1 < route.size())
+    // The fewest points whose lines run clear of the nodes, as drawn with
+    // their first and last bends levelled; else the same between the stubs
+    // that leave and reach the columns; else the whole route.
+    const auto fewest = [&](std::size_t first, std::size_t end) {
+      std::vector<PointD> kept(route.begin(), route.begin() + static_cast<std::ptrdiff_t>(first + 1));
+      for (std::size_t at = first; at < end;) {
+        std::size_t next = end;
+        while (next > at + 1 && index.Blocked(route[at], route[next], l.from, l.to))
+          --next;
         kept.push_back(route[next]);
-      at = next;
-    }
-    out.bends[i].assign(kept.begin() + 1, kept.end());
+        at = next;
+      }
+      kept.insert(kept.end(), route.begin() + static_cast<std::ptrdiff_t>(end + 1), route.end());
+      return kept;
+    };
+    const auto levelled = [&](std::vector<PointD> points) {
+      if (points.size() > 2) {
+        const auto level = [&](PointD end, PointD offset, SizeD size, PointD& bend) {
+          const bool sideways = offset.x <= 0 || offset.x >= size.width;
+          if (sideways && in.levelling.y > 0 && std::fabs(bend.y - end.y) <= in.levelling.y)
+            bend.y = end.y;
+          else if (!sideways && in.levelling.x > 0 && std::fabs(bend.x - end.x) <= in.levelling.x)
+            bend.x = end.x;
+        };
+        level(a, l.fromOffset, in.sizes[l.from], points[1]);
+        level(b, l.toOffset, in.sizes[l.to], points[points.size() - 2]);
+      }
+      return points;
+    };
+    const auto clear = [&](const std::vector<PointD>& points) {
+      for (std::size_t k = 0; k + 1 < points.size(); ++k)
+        if (index.Blocked(points[k], points[k + 1], l.from, l.to))
+          return false;
+      return true;
+    };
+    std::vector<PointD> kept = levelled(fewest(0, route.size() - 1));
+    if (!clear(kept))
+      kept = levelled(fewest(1, route.size() - 2));
+    if (!clear(kept))
+      kept = route;
+    out.bends[i].assign(kept.begin() + 1, kept.end() - 1);
   }
 
   // ---- The nodes without a link in rows below.

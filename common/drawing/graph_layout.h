@@ -48,6 +48,11 @@ struct GraphLayoutInput {
   double gap = 20;               // the least room between two nodes
   double columnGap = 20;         // the least room between two columns
   double rowWidth = 800;         // of the rows of nodes without links
+  // Where the drawing levels a link's first and last bend with its end (a
+  // bend within these steps of the end's height, for an end on a node's left
+  // or right edge, or of its x, for one on the top or bottom): the routes
+  // hold clear of the nodes drawn so. 0 where the drawing does not.
+  PointD levelling{0, 0};
 };
 
 struct GraphLayout {
@@ -62,7 +67,8 @@ inline constexpr double kGraphLaneStep = 8;
 GraphLayout LayOutGraph(const GraphLayoutInput& in);
 
 // Whether the segment from a to b passes through the inside of the rectangle
-// (a segment along an edge, or ending on one, does not).
+// (a segment along an edge, or ending on one, does not; nor one inside by no
+// more than a millionth of a unit, the rounding of the sums that placed them).
 bool SegmentCrosses(PointD a, PointD b, const RectD& rect);
 
 }  // namespace tqc::draw

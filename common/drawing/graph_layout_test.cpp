@@ -72,7 +72,7 @@ Extent ExpectLaidOut(const GraphLayoutInput& in, const GraphLayout& out)
   EXPECT_LE(extent.width, 2 * (sumW + lanes + steps) + 2 * in.gap);
   EXPECT_LE(extent.height, takenBottom + 2 * (sumH + lanes + steps) + 2 * in.gap);
 
-  std::size_t overlapping = 0, under = 0, backwards = 0, offGrid = 0;
+  std::size_t overlapping = 0, under = 0, backwards = 0, offGrid = 0, unlevelled = 0;
   for (std::size_t i = 0; i < in.sizes.size(); ++i) {
     const RectD a = RectOf(in, out, i);
     if (in.grid.x > 0 && std::fmod(a.x, in.grid.x) != 0)
@@ -99,7 +99,7 @@ Extent ExpectLaidOut(const GraphLayoutInput& in, const GraphLayout& out)
       for (std::size_t i = 0; i < in.sizes.size(); ++i)
         if (SegmentCrosses(points[s], points[s + 1], RectOf(in, out, i))) {
           if (++under < 5)
-            ADD_FAILURE() << "the link " << l.from << " -> " << l.to << " passes under " << i << " (segment " << s
+            ADD_FAILURE() << "the link " << l.from << " -> " << l.to << " passes under " << i << " (segment " << s << " of " << points.size() << ": " << points[s].x << "," << points[s].y << " " << points[s + 1].x << "," << points[s + 1].y << " offsets " << l.fromOffset.x << "," << l.fromOffset.y << " " << l.toOffset.x << "," << l.toOffset.y << " rect " << RectOf(in, out, i).x << "," << RectOf(in, out, i).y << " " << RectOf(in, out, i).width << "x" << RectOf(in, out, i).height
                           << ")";
         }
     for (const RectD& t : in.taken)
@@ -107,11 +107,30 @@ Extent ExpectLaidOut(const GraphLayoutInput& in, const GraphLayout& out)
         under += SegmentCrosses(points[s], points[s + 1], t) ? 1 : 0;
     if (!out.backward[k] && !(RectOf(in, out, l.from).right() < RectOf(in, out, l.to).x))
       ++backwards;
+    // A drawing that levels the first bend with the link's source, then the
+    // last with its target (the same one where there is one), draws them
+    // where they are.
+    if (points.size() > 2 && (in.levelling.x > 0 || in.levelling.y > 0)) {
+      std::vector<PointD> drawn = points;
+      const auto level = [&](PointD end, PointD offset, SizeD size, PointD& bend) {
+        const bool sideways = offset.x <= 0 || offset.x >= size.width;
+        if (sideways && in.levelling.y > 0 && std::fabs(bend.y - end.y) <= in.levelling.y)
+          bend.y = end.y;
+        else if (!sideways && in.levelling.x > 0 && std::fabs(bend.x - end.x) <= in.levelling.x)
+          bend.x = end.x;
+      };
+      level(drawn.front(), l.fromOffset, in.sizes[l.from], drawn[1]);
+      level(drawn.back(), l.toOffset, in.sizes[l.to], drawn[drawn.size() - 2]);
+      for (std::size_t p = 1; p + 1 < drawn.size(); ++p)
+        if (std::fabs(drawn[p].x - points[p].x) > 1e-6 || std::fabs(drawn[p].y - points[p].y) > 1e-6)
+          ++unlevelled;
+    }
   }
   EXPECT_EQ(overlapping, 0u);
   EXPECT_EQ(under, 0u);
   EXPECT_EQ(backwards, 0u);
   EXPECT_EQ(offGrid, 0u);
+  EXPECT_EQ(unlevelled, 0u);
   return extent;
 }
 
@@ -335,7 +354,8 @@ TEST(GraphLayout, ALoopIsBrokenAtItsFeedbackLinkWhichGoesRoundBelowTheBlocks)
 
 // Random graphs up to 200 nodes, of every density, with loops, self-links,
 // several links between one pair, pins along the sides and the top, nodes
-// without links, a grid or none and rectangles placed already.
+// without links, a grid or none (with links levelled at their ends or not)
+// and rectangles placed already.
 TEST(GraphLayout, RandomGraphsUpTo200NodesHoldEveryProperty)
 {
   std::mt19937 random(20260704);
@@ -343,8 +363,11 @@ TEST(GraphLayout, RandomGraphsUpTo200NodesHoldEveryProperty)
     const std::size_t n = 1 + random() % 200;
     SCOPED_TRACE("graph " + std::to_string(round) + " of " + std::to_string(n) + " nodes");
     GraphLayoutInput in;
-    if (random() % 2 == 0)
+    if (random() % 2 == 0) {
       in.grid = {static_cast<double>(4 + random() % 9), static_cast<double>(4 + random() % 9)};
+      if (random() % 2 == 0)
+        in.levelling = in.grid;
+    }
     if (random() % 4 == 0)
       in.taken.push_back({0, 0, static_cast<double>(100 + random() % 500), static_cast<double>(100 + random() % 300)});
     for (std::size_t i = 0; i < n; ++i)

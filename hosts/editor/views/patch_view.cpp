@@ -144,6 +144,8 @@ void CPatchView::PlaceUnplaced()
         return;
     UnplacedLayoutInput in;
     in.grid = GetGridStep();
+    if (IsSnapToGrid())
+        in.levelling = in.grid;
     in.gap = kUnplacedGap;
     in.columnGap = kUnplacedColumnGap;
     in.rowWidth = kUnplacedRowWidth;

@@ -30,6 +30,7 @@ UnplacedLayout LayOutUnplaced(const UnplacedLayoutInput& in)
     graph.gap = in.gap;
     graph.columnGap = in.columnGap;
     graph.rowWidth = in.rowWidth;
+    graph.levelling = Point(in.levelling);
     const tqc::draw::GraphLayout laid = tqc::draw::LayOutGraph(graph);
     UnplacedLayout out;
     for (const tqc::draw::PointD& place : laid.places)

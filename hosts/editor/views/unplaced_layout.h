@@ -31,6 +31,9 @@ struct UnplacedLayoutInput {
     double gap = 20;                 // the least room between two objects
     double columnGap = 20;           // between two columns, room for the links
     double rowWidth = 800;           // of the rows of objects without links
+    // The steps within which the canvas levels a link's end bends with its
+    // pins (the grid's, where it snaps to it), 0 where it does not.
+    CTQPointReal levelling{0, 0};
 };
 
 struct UnplacedLayout {
