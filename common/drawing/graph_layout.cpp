@@ -200,6 +200,9 @@ bool SegmentCrosses(PointD a, PointD b, const RectD& rect)
 GraphLayout LayOutGraph(const GraphLayoutInput& in)
 {
   const std::size_t count = in.sizes.size();
+  const auto bodyOf = [&](std::size_t node) {
+    return node < in.bodies.size() ? in.bodies[node] : RectD{0, 0, in.sizes[node].width, in.sizes[node].height};
+  };
   GraphLayout out;
   out.places.assign(count, PointD{0, 0});
   out.bends.assign(in.links.size(), {});
@@ -505,7 +508,7 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
   ColumnIndex index(lefts, rights);
   for (std::size_t i = 0; i < count; ++i)
     if (linked[i])
-      index.Add(columns[i], i, {out.places[i].x, out.places[i].y, in.sizes[i].width, in.sizes[i].height});
+      index.Add(columns[i], i, {out.places[i].x + bodyOf(i).x, out.places[i].y + bodyOf(i).y, bodyOf(i).width, bodyOf(i).height});
   index.Finish();
   const auto anchor = [&](std::size_t node, PointD offset) {
     return PointD{out.places[node].x + offset.x, out.places[node].y + offset.y};
@@ -513,16 +516,16 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
   // The points by which a link leaves its source for the gap right of it at
   // x (or reaches its target from the gap left of it): level with a pin on a
   // side, from above or below one on the top or the bottom edge.
-  const auto leaving = [&](PointD end, PointD offset, SizeD size, double x) {
+  const auto leaving = [&](PointD end, PointD offset, const RectD& body, double x) {
     const double reach = kLane / 2;
-    if (offset.y <= 0 && offset.x > 0 && offset.x < size.width)
+    if (offset.y <= body.y && offset.x > body.x && offset.x < body.right())
       return std::vector<PointD>{{end.x, end.y - reach}, {x, end.y - reach}};
-    if (offset.y >= size.height && offset.x > 0 && offset.x < size.width)
+    if (offset.y >= body.bottom() && offset.x > body.x && offset.x < body.right())
       return std::vector<PointD>{{end.x, end.y + reach}, {x, end.y + reach}};
     return std::vector<PointD>{{x, end.y}};
   };
-  const auto reaching = [&](PointD end, PointD offset, SizeD size, double x) {
-    std::vector<PointD> points = leaving(end, offset, size, x);
+  const auto reaching = [&](PointD end, PointD offset, const RectD& body, double x) {
+    std::vector<PointD> points = leaving(end, offset, body, x);
     std::reverse(points.begin(), points.end());
     return points;
   };
@@ -557,8 +560,8 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
     const double down = laneX(static_cast<std::size_t>(columns[l.from]) + 1, roundLanes[link].first);
     const double up = laneX(static_cast<std::size_t>(columns[l.to]), roundLanes[link].second);
     const PointD a = anchor(l.from, l.fromOffset), b = anchor(l.to, l.toOffset);
-    out.bends[link] = join(leaving(a, l.fromOffset, in.sizes[l.from], down), {{down, y}, {up, y}},
-                           reaching(b, l.toOffset, in.sizes[l.to], up));
+    out.bends[link] = join(leaving(a, l.fromOffset, bodyOf(l.from), down), {{down, y}, {up, y}},
+                           reaching(b, l.toOffset, bodyOf(l.to), up));
     lowest = std::max(lowest, y);
   }
   for (std::size_t i = 0; i < in.links.size(); ++i) {
@@ -574,8 +577,8 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
       const double y = out.places[l.from].y + in.sizes[l.from].height + static_cast<double>(k + 1) * kLane - kLane / 2;
       const double right = rights[c] + kEndMargin, left = lefts[c] - kEndMargin;
       const PointD a = anchor(l.from, l.fromOffset), b = anchor(l.to, l.toOffset);
-      out.bends[i] = join(leaving(a, l.fromOffset, in.sizes[l.from], right), {{right, y}, {left, y}},
-                          reaching(b, l.toOffset, in.sizes[l.to], left));
+      out.bends[i] = join(leaving(a, l.fromOffset, bodyOf(l.from), right), {{right, y}, {left, y}},
+                          reaching(b, l.toOffset, bodyOf(l.to), left));
       continue;
     }
     if (roundBelow[i])
@@ -584,7 +587,7 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
     const PointD a = anchor(l.from, l.fromOffset), b = anchor(l.to, l.toOffset);
     std::vector<PointD> route{a};
     const std::vector<PointD> leave =
-        leaving(a, l.fromOffset, in.sizes[l.from], rights[static_cast<std::size_t>(columns[l.from])] + kEndMargin);
+        leaving(a, l.fromOffset, bodyOf(l.from), rights[static_cast<std::size_t>(columns[l.from])] + kEndMargin);
     route.insert(route.end(), leave.begin(), leave.end());
     for (std::size_t lane : lanesOf[i]) {
       const std::size_t c = static_cast<std::size_t>(slots[lane].column);
@@ -592,7 +595,7 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
       route.push_back({rights[c] + kEndMargin, slots[lane].y});
     }
     const std::vector<PointD> reach =
-        reaching(b, l.toOffset, in.sizes[l.to], lefts[static_cast<std::size_t>(columns[l.to])] - kEndMargin);
+        reaching(b, l.toOffset, bodyOf(l.to), lefts[static_cast<std::size_t>(columns[l.to])] - kEndMargin);
     route.insert(route.end(), reach.begin(), reach.end());
     route.push_back(b);
     // The fewest points whose lines run clear of the nodes, as drawn with
@@ -612,15 +615,15 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
     };
     const auto levelled = [&](std::vector<PointD> points) {
       if (points.size() > 2) {
-        const auto level = [&](PointD end, PointD offset, SizeD size, PointD& bend) {
-          const bool sideways = offset.x <= 0 || offset.x >= size.width;
+        const auto level = [&](PointD end, PointD offset, const RectD& body, PointD& bend) {
+          const bool sideways = offset.x <= body.x || offset.x >= body.right();
           if (sideways && in.levelling.y > 0 && std::fabs(bend.y - end.y) <= in.levelling.y)
             bend.y = end.y;
           else if (!sideways && in.levelling.x > 0 && std::fabs(bend.x - end.x) <= in.levelling.x)
             bend.x = end.x;
         };
-        level(a, l.fromOffset, in.sizes[l.from], points[1]);
-        level(b, l.toOffset, in.sizes[l.to], points[points.size() - 2]);
+        level(a, l.fromOffset, bodyOf(l.from), points[1]);
+        level(b, l.toOffset, bodyOf(l.to), points[points.size() - 2]);
       }
       return points;
     };

@@ -42,6 +42,9 @@ struct GraphLink {
 
 struct GraphLayoutInput {
   std::vector<SizeD> sizes;      // of each node, in the order given
+  // The part of each node no link may pass through, from its top-left corner
+  // (its body within the room it takes); the whole node where not given.
+  std::vector<RectD> bodies;
   std::vector<GraphLink> links;  // a link naming a node that is not there is left out
   std::vector<RectD> taken;      // rectangles placed already
   PointD grid{0, 0};             // the grid's steps, 0 without a grid

@@ -16,6 +16,15 @@ RectD RectOf(const GraphLayoutInput& in, const GraphLayout& out, std::size_t i)
   return {out.places[i].x, out.places[i].y, in.sizes[i].width, in.sizes[i].height};
 }
 
+// The part of a node no link may pass through: its body where one is given.
+RectD BodyOf(const GraphLayoutInput& in, const GraphLayout& out, std::size_t i)
+{
+  if (i >= in.bodies.size())
+    return RectOf(in, out, i);
+  const RectD& body = in.bodies[i];
+  return {out.places[i].x + body.x, out.places[i].y + body.y, body.width, body.height};
+}
+
 // A link from the right edge of one node to the left edge of another, at
 // the heights given as parts of each node's height (pins in a row).
 GraphLink Link(const GraphLayoutInput& in, std::size_t from, std::size_t to, double fromPart = 0.5, double toPart = 0.5)
@@ -97,9 +106,9 @@ Extent ExpectLaidOut(const GraphLayoutInput& in, const GraphLayout& out)
     const std::vector<PointD> points = PointsOf(in, out, k);
     for (std::size_t s = 0; s + 1 < points.size(); ++s)
       for (std::size_t i = 0; i < in.sizes.size(); ++i)
-        if (SegmentCrosses(points[s], points[s + 1], RectOf(in, out, i))) {
+        if (SegmentCrosses(points[s], points[s + 1], BodyOf(in, out, i))) {
           if (++under < 5)
-            ADD_FAILURE() << "the link " << l.from << " -> " << l.to << " passes under " << i << " (segment " << s << " of " << points.size() << ": " << points[s].x << "," << points[s].y << " " << points[s + 1].x << "," << points[s + 1].y << " offsets " << l.fromOffset.x << "," << l.fromOffset.y << " " << l.toOffset.x << "," << l.toOffset.y << " rect " << RectOf(in, out, i).x << "," << RectOf(in, out, i).y << " " << RectOf(in, out, i).width << "x" << RectOf(in, out, i).height
+            ADD_FAILURE() << "the link " << l.from << " -> " << l.to << " passes under " << i << " (segment " << s << " of " << points.size() << ": " << points[s].x << "," << points[s].y << " " << points[s + 1].x << "," << points[s + 1].y << " offsets " << l.fromOffset.x << "," << l.fromOffset.y << " " << l.toOffset.x << "," << l.toOffset.y << " body " << BodyOf(in, out, i).x << "," << BodyOf(in, out, i).y << " " << BodyOf(in, out, i).width << "x" << BodyOf(in, out, i).height
                           << ")";
         }
     for (const RectD& t : in.taken)
@@ -112,15 +121,16 @@ Extent ExpectLaidOut(const GraphLayoutInput& in, const GraphLayout& out)
     // where they are.
     if (points.size() > 2 && (in.levelling.x > 0 || in.levelling.y > 0)) {
       std::vector<PointD> drawn = points;
-      const auto level = [&](PointD end, PointD offset, SizeD size, PointD& bend) {
-        const bool sideways = offset.x <= 0 || offset.x >= size.width;
+      const auto level = [&](PointD end, PointD offset, std::size_t node, PointD& bend) {
+        const RectD body = node < in.bodies.size() ? in.bodies[node] : RectD{0, 0, in.sizes[node].width, in.sizes[node].height};
+        const bool sideways = offset.x <= body.x || offset.x >= body.right();
         if (sideways && in.levelling.y > 0 && std::fabs(bend.y - end.y) <= in.levelling.y)
           bend.y = end.y;
         else if (!sideways && in.levelling.x > 0 && std::fabs(bend.x - end.x) <= in.levelling.x)
           bend.x = end.x;
       };
-      level(drawn.front(), l.fromOffset, in.sizes[l.from], drawn[1]);
-      level(drawn.back(), l.toOffset, in.sizes[l.to], drawn[drawn.size() - 2]);
+      level(drawn.front(), l.fromOffset, l.from, drawn[1]);
+      level(drawn.back(), l.toOffset, l.to, drawn[drawn.size() - 2]);
       for (std::size_t p = 1; p + 1 < drawn.size(); ++p)
         if (std::fabs(drawn[p].x - points[p].x) > 1e-6 || std::fabs(drawn[p].y - points[p].y) > 1e-6)
           ++unlevelled;
@@ -354,8 +364,9 @@ TEST(GraphLayout, ALoopIsBrokenAtItsFeedbackLinkWhichGoesRoundBelowTheBlocks)
 
 // Random graphs up to 200 nodes, of every density, with loops, self-links,
 // several links between one pair, pins along the sides and the top, nodes
-// without links, a grid or none (with links levelled at their ends or not)
-// and rectangles placed already.
+// without links, a grid or none (with links levelled at their ends or not),
+// bodies within a margin (as the editor's objects) and rectangles placed
+// already.
 TEST(GraphLayout, RandomGraphsUpTo200NodesHoldEveryProperty)
 {
   std::mt19937 random(20260704);
@@ -372,6 +383,11 @@ TEST(GraphLayout, RandomGraphsUpTo200NodesHoldEveryProperty)
       in.taken.push_back({0, 0, static_cast<double>(100 + random() % 500), static_cast<double>(100 + random() % 300)});
     for (std::size_t i = 0; i < n; ++i)
       in.sizes.push_back({static_cast<double>(30 + random() % 200), static_cast<double>(20 + random() % 120)});
+    // As the editor's objects: a body within a margin of 4, the outputs standing out 5 at the right.
+    const bool bodies = random() % 3 == 0;
+    if (bodies)
+      for (const SizeD& size : in.sizes)
+        in.bodies.push_back({4, 4, size.width - 9, size.height - 8});
     const double density = 0.2 + static_cast<double>(random() % 300) / 100.0;  // links per node
     const auto links = static_cast<std::size_t>(density * static_cast<double>(n));
     const bool acyclic = random() % 3 == 0;
@@ -385,8 +401,16 @@ TEST(GraphLayout, RandomGraphsUpTo200NodesHoldEveryProperty)
       const double fromPart = static_cast<double>(random() % 101) / 100.0;
       const double toPart = static_cast<double>(random() % 101) / 100.0;
       GraphLink link = Link(in, a, b, fromPart, toPart);
-      if (random() % 8 == 0)  // a parameter pin on the top
+      if (bodies) {
+        const RectD& from = in.bodies[a];
+        const RectD& to = in.bodies[b];
+        link.fromOffset = {in.sizes[a].width, from.y + from.height * fromPart};
+        link.toOffset = {to.x, to.y + to.height * toPart};
+        if (random() % 8 == 0)  // a parameter pin on the top
+          link.toOffset = {to.x + 5 + (to.width - 10) * toPart, to.y};
+      } else if (random() % 8 == 0) {  // a parameter pin on the top
         link.toOffset = {in.sizes[b].width * toPart, 0};
+      }
       in.links.push_back(link);
     }
     const GraphLayout out = LayOutGraph(in);

@@ -154,6 +154,11 @@ void CPatchView::PlaceUnplaced()
         const CTQRectReal rect = object->GetRect();
         index.emplace(object, in.sizes.size());
         in.sizes.push_back({rect.right - rect.left, rect.bottom - rect.top});
+        // A block's body, within the room its pins and handles take.
+        CTQRectReal body = rect;
+        if (const auto* block = dynamic_cast<const CBlockView*>(object))
+            body = block->GetBodyRect();
+        in.bodies.push_back({body.left - rect.left, body.top - rect.top, body.right - rect.left, body.bottom - rect.top});
     }
     for (const CTQDrawObject* object : GetObjects())
         if (!index.contains(object))

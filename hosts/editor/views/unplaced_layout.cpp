@@ -22,6 +22,8 @@ UnplacedLayout LayOutUnplaced(const UnplacedLayoutInput& in)
     tqc::draw::GraphLayoutInput graph;
     for (const CTQSizeReal& size : in.sizes)
         graph.sizes.push_back({size.cx, size.cy});
+    for (const CTQRectReal& body : in.bodies)
+        graph.bodies.push_back(Rect(body));
     for (const UnplacedLink& link : in.links)
         graph.links.push_back({link.from, link.to, Point(link.fromOffset), Point(link.toOffset)});
     for (const CTQRectReal& taken : in.taken)

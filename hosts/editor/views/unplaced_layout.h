@@ -25,6 +25,9 @@ struct UnplacedLink {
 
 struct UnplacedLayoutInput {
     std::vector<CTQSizeReal> sizes;  // of each object, in the order read
+    // The part of each object no link may pass through (a block's body), from
+    // its top-left corner; the whole object where not given.
+    std::vector<CTQRectReal> bodies;
     std::vector<UnplacedLink> links;
     std::vector<CTQRectReal> taken;  // the objects placed already
     CTQPointReal grid{0, 0};         // the grid's steps, 0 without a grid
