@@ -188,6 +188,18 @@ TEST_F(MainFrameTest, MenuTextsShowTheirKeysInTheMenusOrder)
 
 
 // A menu item as the flat look draws it, on a picture of its own.
+// A menu item of the option drawn by the application's style on a magenta ground.
+QImage Drawn(QStyle::ControlElement element, QStyleOptionMenuItem& option)
+{
+    option.font = QApplication::font();
+    option.palette = QApplication::palette();
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    QApplication::style()->drawControl(element, &option, &painter, nullptr);
+    return image;
+}
+
 QImage DrawnMenuItem(const QString& text, const QIcon& icon, bool enabled, bool selected, bool checked)
 {
     QStyleOptionMenuItem option;
@@ -202,13 +214,7 @@ QImage DrawnMenuItem(const QString& text, const QIcon& icon, bool enabled, bool 
     option.checked = checked;
     option.icon = icon;
     option.text = text;
-    option.font = QApplication::font();
-    option.palette = QApplication::palette();
-    QImage image(option.rect.size(), QImage::Format_ARGB32);
-    image.fill(Qt::magenta);
-    QPainter painter(&image);
-    QApplication::style()->drawControl(QStyle::CE_MenuItem, &option, &painter, nullptr);
-    return image;
+    return Drawn(QStyle::CE_MenuItem, option);
 }
 
 TEST_F(MainFrameTest, TheFlatLookDrawsTheTextsAroundTheTabsAndDisabledPicturesAsSilhouettes)
@@ -293,13 +299,7 @@ QImage DrawnBarEntry(const QString& text, QStyle::State state, QSize size = {60,
     option.state = state;
     option.menuItemType = QStyleOptionMenuItem::Normal;
     option.text = text;
-    option.font = QApplication::font();
-    option.palette = QApplication::palette();
-    QImage image(option.rect.size(), QImage::Format_ARGB32);
-    image.fill(Qt::magenta);
-    QPainter painter(&image);
-    QApplication::style()->drawControl(QStyle::CE_MenuBarItem, &option, &painter, nullptr);
-    return image;
+    return Drawn(QStyle::CE_MenuBarItem, option);
 }
 
 // The drawing rules of the flat look read off its pixels, with the colours
