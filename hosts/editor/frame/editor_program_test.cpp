@@ -2322,6 +2322,28 @@ TEST_F(EditorProgramTest, ADropDownRowOfThePropertyBarTakesTheItemChosenWithTheM
         EXPECT_EQ(ValueText(row), chosen);
     }
     Shot(*demo.frame, "program_combo_rows");
+    // The logging row's list open in a narrow value column: as wide as its items.
+    {
+        control.SetSplitterWidth(control.width() - 70);
+        CTQPropTreeItem* row = control.GetItemFromProperty(scale->Parameters().FindItem("kernel::log_level"));
+        ASSERT_NE(row, nullptr);
+        control.Model().ScrollIntoView(row);
+        QApplication::processEvents();
+        const CTQRect& cell = row->GetValueRect();
+        QTest::mouseClick(control.GetListWindow(), Qt::LeftButton, {}, QPoint(cell.left + 20, (cell.top + cell.bottom) / 2));
+        QComboBox* combo = nullptr;
+        for (QComboBox* shown : control.GetListWindow()->findChildren<QComboBox*>())
+            if (shown->isVisible())
+                combo = shown;
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(tqc::testing::ListShown(*combo, kShowWaitMs));
+        EXPECT_GT(combo->view()->width(), combo->width());
+        tqc::testing::ExpectListHoldsItsItems(*combo);
+        Shot(*demo.frame, "program_log_level_list");
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }, kShowWaitMs));
+        control.FitColumnToNames();
+    }
 
     demo.frame->OnCommand(ID_FILE_SAVE);
     const std::string saved = SavedBlock(ReadFile(path), "scale");
