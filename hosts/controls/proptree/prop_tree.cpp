@@ -99,10 +99,11 @@ int CTQPropTree::WidestNameColumn() const
     return widest;
 }
 
-void CTQPropTree::FitColumnToNames(int leastValue)
+void CTQPropTree::FitColumnToNames(int leastValue, int least)
 {
     m_fitColumn = true;
     m_leastValue = leastValue;
+    m_leastColumn = least;
     ApplyColumnFit();
 }
 
@@ -111,7 +112,8 @@ void CTQPropTree::ApplyColumnFit()
     const int widest = WidestNameColumn();
     if (widest <= 0)
         return;
-    const int x = width() > 0 ? std::min(widest, std::max(width() - m_leastValue, width() / 2)) : widest;
+    const int x = std::max(m_leastColumn,
+                           width() > 0 ? std::min(widest, std::max(width() - m_leastValue, width() / 2)) : widest);
     if (x == m_model.GetColumnPosition())
         return;
     m_model.SetClientSize({width(), height()});

@@ -86,8 +86,9 @@ class QEV_EXPORT CTQPropTree : public QWidget, public tqc::CTQPropTreeHost {
     // least `leastValue` pixels of the client width (or half of it); it
     // follows the rows and the width from then on, until the column is set
     // (SetColumnPosition) or dragged.
+    // Never left of `least` (a name the column must hold whatever the values keep).
     static constexpr int kLeastValueWidth = 80;
-    void FitColumnToNames(int leastValue = kLeastValueWidth);
+    void FitColumnToNames(int leastValue = kLeastValueWidth, int least = 0);
     bool FitsColumnToNames() const noexcept { return m_fitColumn; }
     // The info pane's height; the description height of the property control.
     void SetInfoHeight(int height);
@@ -134,6 +135,7 @@ class QEV_EXPORT CTQPropTree : public QWidget, public tqc::CTQPropTreeHost {
     tqc::CTQPropTreeModel m_model;
     bool m_fitColumn = false;
     int m_leastValue = kLeastValueWidth;
+    int m_leastColumn = 0;
     QFont m_normal;
     QFont m_bold;
     NotifyHook m_hook;

@@ -38,6 +38,7 @@
 #include <QToolTip>
 #include <QTabWidget>
 #include <QTest>
+#include <QHelpEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -2062,7 +2063,22 @@ TEST_F(EditorProgramTest, TheMorphologyBlocksRowsShowTheirWholeNamesInThePropert
     ASSERT_NE(structuring, nullptr);
     control.Model().ScrollIntoView(structuring);
     control.update();
+    QApplication::processEvents();
     Shot(frame, "program_morphology_names");
+    // A value that its column cuts is shown whole under the pointer.
+    const auto* value = dynamic_cast<const tqc::CTQPropTreeValueItem*>(structuring);
+    ASSERT_NE(value, nullptr);
+    const QString whole = QString::fromUtf8(value->GetValueText().GetString());
+    QWidget* list = control.GetListWindow();
+    const CTQRect& cell = structuring->GetValueRect();
+    if (column + 5 + QFontMetrics(control.BoldFont()).horizontalAdvance(whole) > list->width() - 2) {
+        const QPoint at(cell.left + 5, (cell.top + cell.bottom) / 2);
+        QHelpEvent help(QEvent::ToolTip, at, list->mapToGlobal(at));
+        QApplication::sendEvent(list, &help);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, kShowWaitMs));
+        EXPECT_EQ(QToolTip::text(), whole);
+        QToolTip::hideText();
+    }
     EXPECT_TRUE(frame.close());
 }
 #endif

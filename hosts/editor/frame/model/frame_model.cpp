@@ -35,7 +35,7 @@ CTQSize FirstFrameSize(CTQSize room)
 int FirstSideBarWidth(int defaultWidth, int nameColumn, int frameWidth)
 {
     const int fitting = 2 * nameColumn + kPropertyBarChrome;
-    return std::max(defaultWidth, std::min(fitting, frameWidth / 3));
+    return std::max(defaultWidth, std::min(fitting, frameWidth / 4));
 }
 
 const std::vector<ToolbarLayout>& DefaultToolbars()

@@ -103,7 +103,7 @@ CTQSize FirstFrameSize(CTQSize room);
 // shows a block's parameters: a names column that shows the longest
 // parameter name the catalogs commonly have whole (with the row's indent and
 // check box before it), a values column as wide, the bar's frame and scroll
-// bar; never below the layout's width, nor above a third of the window's
+// bar; never below the layout's width, nor above a quarter of the window's
 // width.
 inline constexpr const char* kLongParameterName = "Structuring element shape";
 inline constexpr int kPropertyBarChrome = 40;

@@ -268,12 +268,12 @@ TEST(FirstFrameSize, GrowsTheDefaultToMostOfTheScreenWithinIt)
     }
 }
 
-// Two names wide and the bar's chrome, within a third of the window and
+// Two names wide and the bar's chrome, within a quarter of the window and
 // never below the layout's width.
-TEST(FirstSideBarWidth, FitsTwoColumnsOfTheLongNameWithinAThirdOfTheWindow)
+TEST(FirstSideBarWidth, FitsTwoColumnsOfTheLongNameWithinAQuarterOfTheWindow)
 {
     EXPECT_EQ(FirstSideBarWidth(220, 150, 1440), 2 * 150 + kPropertyBarChrome);
-    EXPECT_EQ(FirstSideBarWidth(220, 200, 1024), 1024 / 3);
+    EXPECT_EQ(FirstSideBarWidth(220, 150, 1024), 256);
     EXPECT_EQ(FirstSideBarWidth(220, 50, 1440), 220);
     EXPECT_EQ(FirstSideBarWidth(220, 150, 600), 220);
 }
