@@ -2,8 +2,8 @@
 // QevraGUI opens a file: every patch of the gallery (QEV_GALLERY_PATCHES), on
 // the build's kernel folder, where every catalog module is registered. Every
 // block and link reads its saved layout without a warning on the message
-// console, no two blocks as drawn overlap, and each link runs from left to
-// right.
+// console, no two blocks as drawn overlap, each link runs from left to right
+// and none passes under a block.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/editor/views/testing_views.h"
+#include "hosts/editor/views/unplaced_layout.h"
 #include "qev/ISubpatchPinBlocks.h"
 
 namespace qev::editor {
@@ -86,6 +87,21 @@ class GalleryInEditor : public PatchViewKernelTest, public ::testing::WithParamI
             ASSERT_NE(to, nullptr);
             EXPECT_LT(from->GetBodyRect().right, to->GetBodyRect().left) << from->GetLabel() << " -> " << to->GetLabel();
         }
+        // No link, through its bends, passes under a block, its own two included.
+        std::size_t under = 0;
+        for (CLinkView* link : links) {
+            const std::vector<CTQPointReal>& points = link->GetPoints();
+            for (std::size_t k = 0; k + 1 < points.size(); ++k)
+                for (CBlockView* block : blocks)
+                    if (SegmentCrosses(points[k], points[k + 1], block->GetBodyRect())) {
+                        ++under;
+                        auto* from = dynamic_cast<CBlockView*>(link->GetSourcePin()->GetOwner());
+                        auto* to = dynamic_cast<CBlockView*>(link->GetTargetPin()->GetOwner());
+                        ADD_FAILURE() << "the link " << (from ? from->GetLabel() : "?") << " -> "
+                                      << (to ? to->GetLabel() : "?") << " passes under " << block->GetLabel();
+                    }
+        }
+        EXPECT_EQ(under, 0u);
     }
 };
 

@@ -4,18 +4,21 @@
 // "gui-mdi" that the editor reads when it opens the patch, so the patch opens
 // laid out and without a warning for a missing key.
 //
-// Blocks stand left to right along the links: a block's column is one past
-// the furthest column of the blocks that feed it, and the blocks of a column
-// stand one below the other in the order of the patch. Sizes follow the pin
-// counts (each pin 10 long with a gap of 5, 5 more at both ends of a row).
-// Places follow the size each block is drawn at, which its picture sets (the
-// picture with a margin of 8 around): a column starts a gap right of the
-// widest block of the one before as drawn, a block a gap below the one above
-// it, and never nearer than the pitch and row gap give blocks of the stored
-// sizes.
+// Blocks stand as the editor lays out a patch without positions (the graph
+// layout of the drawing layer, common/drawing/graph_layout.h): in columns by
+// the longest chain of links that reaches them, the rows of a column ordered
+// by the places of their neighbours, a loop's feedback link round below the
+// blocks, each link with the bends that keep it clear of every block. A
+// block takes the room it is drawn in, which the editor's block geometry
+// gives (hosts/editor/views/block_geometry.h: its picture with a margin of 8
+// around, its pins in rows), and at least the stored size (sizes follow the
+// pin counts: each pin 10 long with a gap of 5, 5 more at both ends of a row)
+// with room for its label below. Links leave and reach the pins where that
+// geometry puts them.
 // Values are written in the editor's text forms: points "x;y", integers
 // "%i", colours "r; g; b", fonts "face; points; ".
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -23,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "common/drawing/graph_layout.h"
+#include "hosts/editor/views/block_geometry.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
@@ -38,14 +43,12 @@ namespace Qev::examples {
 struct LayoutMetrics {
     double left = 40;
     double top = 40;
-    double columnPitch = 170;  // from one column's left edge to the next, at least
+    double columnGap = 100;    // right of a column's widest block as drawn, room for its links
     double rowGap = 50;        // below a block's stored size, room for its label
     double blockWidth = 60;
     double minimumHeight = 40;
-    double columnGap = 20;     // right of a column's widest block as drawn, room for its links
     double drawnRowGap = 24;   // below a block as drawn, room for its label
-    double pictureMargin = 8;  // around a block's picture, as the editor draws it
-    double leastSide = 30;     // of a block as drawn
+    double grid = 10;          // the editor's grid step
 };
 
 class PatchLayout {
@@ -64,37 +67,54 @@ public:
         for (std::int32_t i = 0; i < linked->GetCount(); ++i)
             links.push_back(linked->GetAt(i));
 
-        const std::map<IBlock*, int> columns = Columns(blocks, links);
         const SyncUsers sync = SyncUsersOf(links);
-        // Each column's left edge, a gap right of the widest block drawn in
-        // the column before.
-        std::map<int, double> widest;
+        std::map<IBlock*, std::size_t> index;
+        std::vector<Drawn> drawn;
+        tqc::draw::GraphLayoutInput graph;
+        graph.grid = {m_metrics.grid, m_metrics.grid};
+        // The editor snaps to its grid: it levels a link's end bends within a step.
+        graph.levelling = graph.grid;
+        graph.gap = m_metrics.drawnRowGap;
+        graph.columnGap = m_metrics.columnGap;
         for (IBlock* block : blocks) {
-            double& width = widest[columns.at(block)];
-            width = std::max(width, DrawnSizeOf(block, SizeOf(block, sync)).width);
+            index[block] = drawn.size();
+            drawn.push_back(DrawnOf(block, SizeOf(block, sync), sync, links));
+            // The stored size with its label's room below, at least.
+            const Size stored = SizeOf(block, sync);
+            graph.sizes.push_back({drawn.back().width,
+                                   std::max(drawn.back().height, stored.height + m_metrics.rowGap - graph.gap)});
         }
-        std::map<int, double> lefts;
-        double left = m_metrics.left;
-        for (int column = 0; !widest.empty() && column <= widest.rbegin()->first; ++column) {
-            lefts[column] = left;
-            const auto width = widest.find(column);
-            left += std::max(m_metrics.columnPitch,
-                             (width != widest.end() ? width->second : m_metrics.blockWidth) + m_metrics.columnGap);
+        std::vector<std::size_t> routed(links.size(), links.size());
+        for (std::size_t k = 0; k < links.size(); ++k) {
+            IBlock* from = BlockOf(links[k]->GetSourcePin());
+            IBlock* to = BlockOf(links[k]->GetTargetPin());
+            if (from == nullptr || to == nullptr || !index.contains(from) || !index.contains(to))
+                continue;
+            const std::size_t a = index.at(from), b = index.at(to);
+            routed[k] = graph.links.size();
+            graph.links.push_back({a, b, drawn[a].AnchorOf(links[k]->GetSourcePin()),
+                                   drawn[b].AnchorOf(links[k]->GetTargetPin())});
         }
-        std::map<int, double> nextTop;
+        const tqc::draw::GraphLayout laid = tqc::draw::LayOutGraph(graph);
+        // From the layout's corner (a gap from the origin, on the grid) to the patch's.
+        const double corner = std::ceil(graph.gap / m_metrics.grid) * m_metrics.grid;
+        const double dx = m_metrics.left - corner, dy = m_metrics.top - corner;
         int order = 0;
-        for (IBlock* block : blocks) {
-            const int column = columns.at(block);
-            const Size size = SizeOf(block, sync);
-            double& top = nextTop.try_emplace(column, m_metrics.top).first->second;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            IBlock* block = blocks[i];
             const char* label = patch.GetBlockLabel(block);
-            WriteBlock(block, label != nullptr ? label : "", lefts.at(column), top, size, order++, sync);
-            top += std::max(size.height + m_metrics.rowGap, DrawnSizeOf(block, size).height + m_metrics.drawnRowGap);
+            WriteBlock(block, label != nullptr ? label : "", laid.places[i].x + dx, laid.places[i].y + dy,
+                       SizeOf(block, sync), order++, sync);
             if (auto* subpatch = dynamic_cast<ISubpatchBlockOperations*>(block); subpatch && subpatch->HasPatch())
                 Apply(*subpatch->GetPatch());
         }
-        for (ILink* link : links)
-            WriteLink(link, order++);
+        for (std::size_t k = 0; k < links.size(); ++k) {
+            std::vector<tqc::draw::PointD> bends;
+            if (routed[k] < graph.links.size())
+                for (const tqc::draw::PointD& bend : laid.bends[routed[k]])
+                    bends.push_back({bend.x + dx, bend.y + dy});
+            WriteLink(links[k], order++, bends);
+        }
     }
 
 private:
@@ -130,62 +150,6 @@ private:
         return users;
     }
 
-    // The longest chain of links from a block that nothing feeds; a loop
-    // stops growing after as many rounds as there are blocks.
-    static std::map<IBlock*, int> Columns(const std::vector<IBlock*>& blocks, const std::vector<ILink*>& links)
-    {
-        std::map<IBlock*, int> columns;
-        for (IBlock* block : blocks)
-            columns[block] = 0;
-        // The links between two different blocks of the patch.
-        std::vector<std::pair<IBlock*, IBlock*>> edges;
-        for (ILink* link : links) {
-            IBlock* from = BlockOf(link->GetSourcePin());
-            IBlock* to = BlockOf(link->GetTargetPin());
-            if (from != nullptr && to != nullptr && from != to && columns.contains(from) && columns.contains(to))
-                edges.emplace_back(from, to);
-        }
-        // Without a loop, a block is placed once every block that feeds it is:
-        // one step per link. A loop takes the rounds below.
-        std::map<IBlock*, int> feeders;
-        std::map<IBlock*, std::vector<IBlock*>> fed;
-        for (const auto& [from, to] : edges) {
-            ++feeders[to];
-            fed[from].push_back(to);
-        }
-        std::vector<IBlock*> ready;
-        for (const auto& [block, column] : columns)
-            if (!feeders.contains(block))
-                ready.push_back(block);
-        std::size_t placed = 0;
-        while (!ready.empty()) {
-            IBlock* block = ready.back();
-            ready.pop_back();
-            ++placed;
-            for (IBlock* to : fed[block]) {
-                columns[to] = std::max(columns[to], columns[block] + 1);
-                if (--feeders[to] == 0)
-                    ready.push_back(to);
-            }
-        }
-        if (placed == columns.size())
-            return columns;
-        for (auto& [block, column] : columns)
-            column = 0;
-        for (std::size_t round = 0; round < blocks.size(); ++round) {
-            bool moved = false;
-            for (const auto& [from, to] : edges) {
-                if (columns[to] < columns[from] + 1) {
-                    columns[to] = columns[from] + 1;
-                    moved = true;
-                }
-            }
-            if (!moved)
-                break;
-        }
-        return columns;
-    }
-
     static std::string ClassOf(IBlock* block)
     {
         const IObjectClass* type = block->GetClass();
@@ -209,25 +173,88 @@ private:
         return {m_metrics.blockWidth, std::max(m_metrics.minimumHeight, extent)};
     }
 
-    // The size the editor draws the block at: a generator view keeps the size
-    // it is given; any other block is at least its picture with the margin
-    // around it (the block's own picture, else its class's).
-    Size DrawnSizeOf(IBlock* block, Size stored) const
+    // A block as the editor draws it: its body (a generator view keeps the
+    // size it is given; a display at least its picture with the margin
+    // around; any other block its picture with the margin, or its pins'
+    // rows where longer), its outputs standing out at its right, and where
+    // each of its pins meets a link.
+    struct Drawn {
+        double width = 0;  // with the outputs standing out
+        double height = 0;
+        std::map<const IPin*, tqc::draw::PointD> anchors;
+        tqc::draw::PointD AnchorOf(const IPin* pin) const
+        {
+            const auto found = anchors.find(pin);
+            return found != anchors.end() ? found->second : tqc::draw::PointD{width / 2, height / 2};
+        }
+    };
+    Drawn DrawnOf(IBlock* block, Size stored, const SyncUsers& sync, const std::vector<ILink*>& links) const
     {
-        const std::string type = ClassOf(block);
-        if (type == "bang_generator" || type == "bool_generator" || type == "int_generator" ||
-            type == "double_generator")
-            return stored;
+        using namespace qev::editor;
+        IBlockSignatureOperations& signature = Signature(block);
+        BlockShapeInput shape;
+        shape.orientation = 1;
         HBITMAP bitmap = nullptr;
-        if (auto* layout =
-                dynamic_cast<IBlockLayoutOperations*>(dynamic_cast<IBlockOperations&>(*block).GetLayout()))
+        auto* layout = dynamic_cast<IBlockLayoutOperations*>(dynamic_cast<IBlockOperations&>(*block).GetLayout());
+        if (layout != nullptr)
             bitmap = layout->GetBitmap();
         if (bitmap == nullptr && block->GetClass() != nullptr)
             bitmap = block->GetClass()->GetBitmap();
-        if (bitmap == nullptr || bitmap->picture.empty())
-            return {std::max(stored.width, m_metrics.leastSide), std::max(stored.height, m_metrics.leastSide)};
-        return {std::max({stored.width, m_metrics.leastSide, bitmap->picture.width() + 2 * m_metrics.pictureMargin}),
-                std::max({stored.height, m_metrics.leastSide, bitmap->picture.height() + 2 * m_metrics.pictureMargin})};
+        if (bitmap != nullptr && !bitmap->picture.empty()) {
+            shape.bitmapWidth = bitmap->picture.width();
+            shape.bitmapHeight = bitmap->picture.height();
+        }
+        if (IBlockDisplayLayout* display = layout != nullptr ? layout->GetBlockDisplayLayout() : nullptr) {
+            shape.hasDisplayLayout = true;
+            const SIZE document = display->GetDocumentSize();
+            shape.documentWidth = document.cx;
+            shape.documentHeight = document.cy;
+        }
+        const std::string type = ClassOf(block);
+        shape.keepSize = type == "bang_generator" || type == "bool_generator" || type == "int_generator" ||
+                         type == "double_generator";
+        shape.besideControl = shape.keepSize;
+        shape.currentSize = {stored.width, stored.height};
+        // Each row led by its sync pin where a link uses it.
+        std::vector<const IPin*> inputs, outputs, parameters;
+        if (sync.Uses(block, true) && signature.GetSyncInSignature() != nullptr)
+            inputs.push_back(signature.GetSyncInSignature()->GetPin());
+        for (std::int32_t i = 0; i < signature.GetInputs()->GetCount(); ++i)
+            inputs.push_back(signature.GetInputs()->GetAt(i)->GetPin());
+        if (sync.Uses(block, false) && signature.GetSyncOutSignature() != nullptr)
+            outputs.push_back(signature.GetSyncOutSignature()->GetPin());
+        for (std::int32_t i = 0; i < signature.GetOutputs()->GetCount(); ++i)
+            outputs.push_back(signature.GetOutputs()->GetAt(i)->GetPin());
+        // A parameter a link reaches stands on the top, in the signature's order.
+        for (std::int32_t i = 0; i < signature.GetParameters()->GetCount(); ++i) {
+            const IPin* pin = signature.GetParameters()->GetAt(i)->GetPin();
+            if (std::any_of(links.begin(), links.end(), [&](ILink* link) { return link->GetTargetPin() == pin; }))
+                parameters.push_back(pin);
+        }
+        shape.inputs = static_cast<int>(inputs.size());
+        shape.outputs = static_cast<int>(outputs.size());
+        shape.parameters = static_cast<int>(parameters.size());
+        BlockBodySize body = ComputeBodySize(shape);
+        if (body.limited) {
+            body.width = std::max(body.width, body.minWidth);
+            body.height = std::max(body.height, body.minHeight);
+        }
+        const BlockPlaces places = PlaceBlock(shape, {0, 0}, {body.width, body.height});
+        Drawn drawn;
+        drawn.width = body.width + (outputs.empty() ? 0 : kPinThickness);
+        drawn.height = body.height;
+        const auto put = [&](const std::vector<const IPin*>& pins, const std::vector<PinPlace>& at, int edge) {
+            for (std::size_t i = 0; i < pins.size() && i < at.size(); ++i) {
+                const CTQRectReal& r = at[i].rect;
+                drawn.anchors[pins[i]] = edge == 0   ? tqc::draw::PointD{r.left, (r.top + r.bottom) / 2}
+                                         : edge == 1 ? tqc::draw::PointD{r.right, (r.top + r.bottom) / 2}
+                                                     : tqc::draw::PointD{(r.left + r.right) / 2, r.top};
+            }
+        };
+        put(inputs, places.inputs, 0);
+        put(outputs, places.outputs, 1);
+        put(parameters, places.parameters, 2);
+        return drawn;
     }
 
     static std::string Point(double x, double y)
@@ -273,14 +300,16 @@ private:
         }
     }
 
-    static void WriteLink(ILink* link, int order)
+    static void WriteLink(ILink* link, int order, const std::vector<tqc::draw::PointD>& bends)
     {
         link->AddPropertySet("gui-mdi");
         Put(link, "Private.SrcPinDelta", Point(0, 0));
         Put(link, "Private.SrcPinNdx", "-1");
         Put(link, "Private.DstPinDelta", Point(0, 0));
         Put(link, "Private.DstPinNdx", "-1");
-        Put(link, "Private.NumPins", "0");
+        Put(link, "Private.NumPins", std::to_string(bends.size()));
+        for (std::size_t i = 0; i < bends.size(); ++i)
+            Put(link, ("Private.Pin_" + std::to_string(i)).c_str(), Point(bends[i].x, bends[i].y));
         Put(link, "Private.Selected", "0");
         Put(link, "Private.ZOrder", std::to_string(order));
     }

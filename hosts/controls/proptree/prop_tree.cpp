@@ -1,5 +1,9 @@
 #include "hosts/controls/proptree/prop_tree.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+#include <functional>
+
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -79,8 +83,47 @@ int CTQPropTree::NameColumnFor(const QString& name, int indent, bool checkShown)
            kRoomBeforeColumn;
 }
 
+int CTQPropTree::WidestNameColumn() const
+{
+    int widest = 0;
+    const std::function<void(const tqc::CTQPropTreeItem*, int)> walk = [&](const tqc::CTQPropTreeItem* row, int x) {
+        for (const tqc::CTQPropTreeItem* child = row->GetFirstChild(); child; child = child->GetNextSibling()) {
+            if (!child->IsTopLevel())
+                widest = std::max(widest, NameColumnFor(QString::fromUtf8(child->GetLabel().GetString()), x,
+                                                        child->IsCheckShown()));
+            // As the layout indents: below a category as the category, below a row one level in.
+            walk(child, child->IsTopLevel() ? x : x + tqc::CTQPropTreeModel::kLevelIndent);
+        }
+    };
+    walk(const_cast<CTQPropTree*>(this)->m_model.GetRootItem(), 0);
+    return widest;
+}
+
+void CTQPropTree::FitColumnToNames(int leastValue, int least)
+{
+    m_fitColumn = true;
+    m_leastValue = leastValue;
+    m_leastColumn = least;
+    ApplyColumnFit();
+}
+
+void CTQPropTree::ApplyColumnFit()
+{
+    const int widest = WidestNameColumn();
+    if (widest <= 0)
+        return;
+    const int x = std::max(m_leastColumn,
+                           width() > 0 ? std::min(widest, std::max(width() - m_leastValue, width() / 2)) : widest);
+    if (x == m_model.GetColumnPosition())
+        return;
+    m_model.SetClientSize({width(), height()});
+    m_model.SetColumnPosition(x);
+    m_model.RepositionEditors();
+}
+
 void CTQPropTree::SetColumnPosition(int x)
 {
+    m_fitColumn = false;
     m_model.SetClientSize({width(), height()});
     m_model.SetColumnPosition(x);
     m_model.RepositionEditors();
@@ -114,6 +157,8 @@ void CTQPropTree::resizeEvent(QResizeEvent*)
     tqc::CatchBoundary("CTQPropTree::resizeEvent", [&] {
         m_model.SetClientSize({width(), height()});
         LayoutChildWindows(width(), height());
+        if (m_fitColumn)
+            ApplyColumnFit();
     });
 }
 
@@ -147,7 +192,13 @@ void CTQPropTree::Invalidate()
 
 void CTQPropTree::UpdateNow() { m_list->viewport()->repaint(); }
 
-void CTQPropTree::ScrollBarChanged() { m_list->SyncScrollBar(); }
+// The rows changed (the range follows them): a column that fits the names follows too.
+void CTQPropTree::ScrollBarChanged()
+{
+    m_list->SyncScrollBar();
+    if (m_fitColumn)
+        ApplyColumnFit();
+}
 
 void CTQPropTree::FocusList() { m_list->setFocus(); }
 
@@ -287,6 +338,41 @@ void CTQPropTreeList::PaintRow(QPainter& painter, const tqc::CTQPropTreeRowLayou
 }
 
 static CTQPoint Pt(const QPoint& p) { return {p.x(), p.y()}; }
+
+bool CTQPropTreeList::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    QString shown;
+    tqc::CatchBoundary("CTQPropTreeList::viewportEvent", [&] {
+        using namespace tqc;
+        CTQPropTreeModel& model = m_tree->Model();
+        const CTQPropTreeItem* row = model.ItemAtPoint(Pt(help->pos()));
+        if (!row || row->IsTopLevel())
+            return;
+        const int column = model.GetColumnPosition();
+        if (help->pos().x() < column) {
+            // The name, where it runs past the column.
+            const QString label = QString::fromUtf8(row->GetLabel().GetString());
+            if (m_tree->NameColumnFor(label, row->GetPosition().x, row->IsCheckShown()) > column)
+                shown = label;
+        } else if (const auto* value = dynamic_cast<const CTQPropTreeValueItem*>(row)) {
+            // The value, where it runs past the list.
+            const QString text = QString::fromUtf8(value->GetValueText().GetString());
+            const QFont& font = row->IsReadOnly() ? m_tree->NormalFont() : m_tree->BoldFont();
+            if (column + 5 + QFontMetrics(font).horizontalAdvance(text) > viewport()->width() - 2)
+                shown = text;
+        }
+    });
+    if (shown.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), shown, viewport());
+    }
+    return true;
+}
 
 void CTQPropTreeList::mousePressEvent(QMouseEvent* event)
 {

@@ -79,6 +79,17 @@ class QEV_EXPORT CTQPropTree : public QWidget, public tqc::CTQPropTreeHost {
     // indent and check box, CTQPropTreeModel::NameTextLeft), the name in the
     // rows' font, and a little room before the column.
     int NameColumnFor(const QString& name, int indent, bool checkShown) const;
+    // The column that holds the whole name of every row below a category,
+    // shown or folded (its indent and check box counted).
+    int WidestNameColumn() const;
+    // The column moved to hold every name, as far as the values keep at
+    // least `leastValue` pixels of the client width (or half of it); it
+    // follows the rows and the width from then on, until the column is set
+    // (SetColumnPosition) or dragged.
+    // Never left of `least` (a name the column must hold whatever the values keep).
+    static constexpr int kLeastValueWidth = 80;
+    void FitColumnToNames(int leastValue = kLeastValueWidth, int least = 0);
+    bool FitsColumnToNames() const noexcept { return m_fitColumn; }
     // The info pane's height; the description height of the property control.
     void SetInfoHeight(int height);
     int GetInfoHeight() const noexcept { return m_model.GetInfoHeight(); }
@@ -117,10 +128,14 @@ class QEV_EXPORT CTQPropTree : public QWidget, public tqc::CTQPropTreeHost {
     void UpdateNow() override;
     void ScrollBarChanged() override;
     void FocusList() override;
-    void ColumnMoved() override {}
+    void ColumnMoved() override { m_fitColumn = false; }
 
  private:
+    void ApplyColumnFit();
     tqc::CTQPropTreeModel m_model;
+    bool m_fitColumn = false;
+    int m_leastValue = kLeastValueWidth;
+    int m_leastColumn = 0;
     QFont m_normal;
     QFont m_bold;
     NotifyHook m_hook;
@@ -148,6 +163,8 @@ class QEV_EXPORT CTQPropTreeList : public QAbstractScrollArea {
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // A row's name or value cut by its column is shown whole as its tooltip.
+    bool viewportEvent(QEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }  // Tab moves over the rows
     void scrollContentsBy(int, int) override {}
 

@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -507,6 +509,8 @@ class ColorRow : public CTQPropTreeItemColorBase, public CTQPropTreeRowWindow {
 // meanwhile (with its list) is told nothing.
 class RowComboBox : public QComboBox {
  public:
+    // Room of an item's text within the list: the style's margins either side.
+    static constexpr int kItemMargins = 16;
     RowComboBox(QWidget* parent, std::function<void()> done) : QComboBox(parent), m_done(std::move(done))
     {
         QObject::connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { TellDone(); });
@@ -515,6 +519,18 @@ class RowComboBox : public QComboBox {
     {
         QComboBox::hidePopup();
         TellDone();
+    }
+    // The list as wide as its widest item, where the row's value column is narrower.
+    void showPopup() override
+    {
+        int widest = 0;
+        const QFontMetrics metrics(view()->font());
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+        const int room = 2 * view()->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) +
+                         kItemMargins;
+        view()->setMinimumWidth(widest + room);
+        QComboBox::showPopup();
     }
 
  private:

@@ -518,7 +518,9 @@ TEST(PropertyOptionsPage, OkApplyAndCancel)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(page->GetTitle(), "Block");
-    EXPECT_EQ(page->GetControl().GetColumnPosition(), 150);
+    // The names column as wide as the page's names.
+    EXPECT_EQ(page->GetControl().GetColumnPosition(), page->GetControl().WidestNameColumn());
+    EXPECT_TRUE(page->GetControl().FitsColumnToNames());
     CTQPropertyCtrl& ctrl = page->GetControl();
     auto edit = [&](const char* typed) {
         CTQPropTreeItem* row = ctrl.GetItemFromProperty(page->GetPropertySet()->GetProperty("Count"));

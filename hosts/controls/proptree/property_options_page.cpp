@@ -55,7 +55,9 @@ void CTQPropertyOptionsPage::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        // The names whole where the page's width allows.
         m_ctrl->SetColumnPosition(kColumnPosition);
+        m_ctrl->FitColumnToNames();
     }
 }
 

@@ -3,6 +3,8 @@
 // system: an item clicked with the mouse, or reached with Down or Up and
 // taken with Return. The toolkit then closes the list before it sets the item
 // and tells it, as it does for a user.
+#include <gtest/gtest.h>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -66,6 +68,16 @@ inline bool KeyToListItem(QComboBox& combo, int index, int ms)
     return QTest::qWaitFor([list] { return !list->isVisible(); }, ms);
 }
 
+// A test failure for each item of the shown list whose text runs past it.
+inline void ExpectListHoldsItsItems(QComboBox& combo)
+{
+    QAbstractItemView* list = combo.view();
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < combo.count(); ++i)
+        EXPECT_LE(metrics.horizontalAdvance(combo.itemText(i)), list->viewport()->width())
+            << "the list cuts \"" << combo.itemText(i).toStdString() << "\"";
+}
+
 enum class ChosenWith { Mouse, Keys };
 
 // A drop-down row of a property tree opened by a click on its value, then an
@@ -86,6 +98,7 @@ inline std::string ChooseInRow(CTQPropTree& tree, CTQPropTreeItem& row, const ch
             combo = shown;
     if (combo == nullptr || !ListShown(*combo, ms))
         return {};
+    ExpectListHoldsItsItems(*combo);
     const int index = text != nullptr ? combo->findText(text) : combo->currentIndex() == 0 ? 1 : 0;
     if (index < 0 || index >= combo->count())
         return {};

@@ -534,6 +534,12 @@ CTQPointReal ClampToCanvas(CTQPointReal point) noexcept
     return {clamp(point.x), clamp(point.y)};
 }
 
+bool SizeWithinCanvas(double width, double height) noexcept
+{
+    const auto within = [](double v) { return v >= kMinObjectSide && v <= kMaxObjectSide; };  // false for NaN
+    return within(width) && within(height);
+}
+
 CTQPointReal CTQDrawView::ClientToCanvas(CTQPointReal point) const
 {
     const CTQPoint scroll = ScrollPosition();

@@ -70,6 +70,12 @@ struct CTQCommandUI {
 inline constexpr double kCanvasLimit = 1.0e6;
 // The point moved into the canvas's range; a coordinate that is not a number becomes 0.
 CTQPointReal ClampToCanvas(CTQPointReal point) noexcept;
+// The sides an object may take: from 1 to kMaxObjectSide (a hundredth of the
+// canvas, larger than any screen).
+inline constexpr double kMinObjectSide = 1.0;
+inline constexpr double kMaxObjectSide = 1.0e4;
+// Whether both sides are numbers within those bounds.
+bool SizeWithinCanvas(double width, double height) noexcept;
 
 class CTQDrawView {
  public:

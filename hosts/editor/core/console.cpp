@@ -217,6 +217,13 @@ void CConsole::PrintMessage(int level, const char* text, const char* reference)
         // A chunk that fills the line right before a line end ends at that line end.
         const bool atLineEnd = end < message.size() && message[end] == '\n';
         const bool lineEnds = atLineEnd || width >= kConsoleWidth;
+        // A full line keeps its words whole: it ends after its last space (a
+        // word longer than a line is cut), so that the lines joined are the
+        // message.
+        std::size_t next = atLineEnd ? end + 1 : end;
+        if (lineEnds && !atLineEnd && end < message.size() && message[end] != ' ')
+            if (const std::size_t space = message.rfind(' ', end - 1); space != std::string::npos && space > at)
+                end = next = space + 1;
         std::string line = lineStart ? prefix : std::string();
         line.append(message, at, end - at);
         if (lineEnds)
@@ -225,7 +232,7 @@ void CConsole::PrintMessage(int level, const char* text, const char* reference)
             m_view->AddConsoleLine(level, line, reference);
         if (m_log)
             m_log->WriteLine(line);
-        at = atLineEnd ? end + 1 : end;
+        at = next;
         m_column = lineEnds ? 0 : (lineStart ? 0 : m_column) + CharacterCount(line);
     }
 }

@@ -3,7 +3,8 @@
 //
 // A message at one of five levels is cut into console lines of at most 120
 // characters with the level's prefix ("DBG> ", "MSG> ", "WRN> ", "ERR> ",
-// "CER> "), handed to the console view and, while logging is on, written with a
+// "CER> "), at a space where the line has one (a word is cut only where it is
+// longer than a line), handed to the console view and, while logging is on, written with a
 // time stamp to the log file. A message without a final line end leaves the
 // console in mid-line: the next message, of any level, goes on on that line.
 // Log files ("<time>_<n>.txt") are rotated when they outgrow the quota, and at

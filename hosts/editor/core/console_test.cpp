@@ -95,6 +95,10 @@ TEST_F(ConsoleTest, MessagesAreCutIntoLinesOfTheConsolesWidth)
         {"each level's prefix", kCriticalError, "end\n", {"CER> end\n"}},
         {"characters are not split", kError, std::string(114, 'e') + "\xC3\xA9\xC3\xA9\n",
          {"ERR> " + std::string(114, 'e') + "\xC3\xA9\n", "ERR> \xC3\xA9\n"}},
+        // Words whole: each line ends after a word's space, and the next begins with the next word.
+        {"words kept whole", kWarning, std::string(110, 'w') + " twelve chars and more\n",
+         {"WRN> " + std::string(110, 'w') + " \n", "WRN> twelve chars and more\n"}},
+        {"a word that ends a full line", kMessage, a115 + " next\n", {"MSG> " + a115 + "\n", "MSG>  next\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

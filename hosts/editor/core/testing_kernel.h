@@ -44,7 +44,8 @@ class TranscriptView final : public IConsoleView {
 // The console's lines with those it cut at its width joined again (the first
 // one's prefix kept), so that a message reads as one line whatever the length
 // of the paths in it. A line that fills the width right before its own line
-// end is taken for a cut too.
+// end is taken for a cut too, and so is one that ends with a space (the
+// console cuts a line after its last space).
 inline std::vector<TranscriptView::Line> Uncut(const std::vector<TranscriptView::Line>& lines)
 {
     std::vector<TranscriptView::Line> joined;
@@ -62,7 +63,12 @@ inline std::vector<TranscriptView::Line> Uncut(const std::vector<TranscriptView:
             joined.push_back(line);
         }
         const bool ended = !line.text.empty() && line.text.back() == '\n';
-        cut = ended && column >= kConsoleWidth;
+        // Cut at the width, or after its last space where the next word did not fit.
+        // (A prefix alone before its line end is an empty line.)
+        const std::size_t prefix = std::char_traits<char>::length(kLevelPrefixes[0]);
+        const bool bare = line.text.size() == prefix + 1 && line.text.compare(prefix - 2, 2, "> ") == 0;
+        const bool atSpace = !bare && line.text.size() >= 2 && line.text[line.text.size() - 2] == ' ';
+        cut = ended && (column >= kConsoleWidth || atSpace);
         if (ended)
             column = 0;
     }

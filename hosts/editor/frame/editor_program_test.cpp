@@ -38,6 +38,7 @@
 #include <QToolTip>
 #include <QTabWidget>
 #include <QTest>
+#include <QHelpEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -2062,7 +2063,22 @@ TEST_F(EditorProgramTest, TheMorphologyBlocksRowsShowTheirWholeNamesInThePropert
     ASSERT_NE(structuring, nullptr);
     control.Model().ScrollIntoView(structuring);
     control.update();
+    QApplication::processEvents();
     Shot(frame, "program_morphology_names");
+    // A value that its column cuts is shown whole under the pointer.
+    const auto* value = dynamic_cast<const tqc::CTQPropTreeValueItem*>(structuring);
+    ASSERT_NE(value, nullptr);
+    const QString whole = QString::fromUtf8(value->GetValueText().GetString());
+    QWidget* list = control.GetListWindow();
+    const CTQRect& cell = structuring->GetValueRect();
+    if (column + 5 + QFontMetrics(control.BoldFont()).horizontalAdvance(whole) > list->width() - 2) {
+        const QPoint at(cell.left + 5, (cell.top + cell.bottom) / 2);
+        QHelpEvent help(QEvent::ToolTip, at, list->mapToGlobal(at));
+        QApplication::sendEvent(list, &help);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, kShowWaitMs));
+        EXPECT_EQ(QToolTip::text(), whole);
+        QToolTip::hideText();
+    }
     EXPECT_TRUE(frame.close());
 }
 #endif
@@ -2322,6 +2338,28 @@ TEST_F(EditorProgramTest, ADropDownRowOfThePropertyBarTakesTheItemChosenWithTheM
         EXPECT_EQ(ValueText(row), chosen);
     }
     Shot(*demo.frame, "program_combo_rows");
+    // The logging row's list open in a narrow value column: as wide as its items.
+    {
+        control.SetSplitterWidth(control.width() - 70);
+        CTQPropTreeItem* row = control.GetItemFromProperty(scale->Parameters().FindItem("kernel::log_level"));
+        ASSERT_NE(row, nullptr);
+        control.Model().ScrollIntoView(row);
+        QApplication::processEvents();
+        const CTQRect& cell = row->GetValueRect();
+        QTest::mouseClick(control.GetListWindow(), Qt::LeftButton, {}, QPoint(cell.left + 20, (cell.top + cell.bottom) / 2));
+        QComboBox* combo = nullptr;
+        for (QComboBox* shown : control.GetListWindow()->findChildren<QComboBox*>())
+            if (shown->isVisible())
+                combo = shown;
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(tqc::testing::ListShown(*combo, kShowWaitMs));
+        EXPECT_GT(combo->view()->width(), combo->width());
+        tqc::testing::ExpectListHoldsItsItems(*combo);
+        Shot(*demo.frame, "program_log_level_list");
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }, kShowWaitMs));
+        control.FitColumnToNames();
+    }
 
     demo.frame->OnCommand(ID_FILE_SAVE);
     const std::string saved = SavedBlock(ReadFile(path), "scale");

@@ -541,10 +541,14 @@ void CMainFrame::FitSideBars()
         if (dockWidgetArea(bar) == dockWidgetArea(property))
             bar->Sizes().sizeVert.cx = width;
     // The names column once the control has its docked width (it keeps the
-    // column within its width).
+    // column within its width): a long name's at least, wider for the names
+    // of the rows shown where the values keep their room, until the user
+    // moves it.
     QTimer::singleShot(0, this, [this, nameColumn] {
-        if (m_propertyBar)
+        if (m_propertyBar) {
             m_propertyBar->GetPropertyCtrl()->SetSplitterWidth(nameColumn);
+            m_propertyBar->GetPropertyCtrl()->FitColumnToNames(CTQPropTree::kLeastValueWidth, nameColumn);
+        }
     });
 }
 

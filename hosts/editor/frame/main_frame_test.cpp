@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QStyleOptionMenuItem>
@@ -186,6 +188,18 @@ TEST_F(MainFrameTest, MenuTextsShowTheirKeysInTheMenusOrder)
 
 
 // A menu item as the flat look draws it, on a picture of its own.
+// A menu item of the option drawn by the application's style on a magenta ground.
+QImage Drawn(QStyle::ControlElement element, QStyleOptionMenuItem& option)
+{
+    option.font = QApplication::font();
+    option.palette = QApplication::palette();
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    QApplication::style()->drawControl(element, &option, &painter, nullptr);
+    return image;
+}
+
 QImage DrawnMenuItem(const QString& text, const QIcon& icon, bool enabled, bool selected, bool checked)
 {
     QStyleOptionMenuItem option;
@@ -200,13 +214,7 @@ QImage DrawnMenuItem(const QString& text, const QIcon& icon, bool enabled, bool 
     option.checked = checked;
     option.icon = icon;
     option.text = text;
-    option.font = QApplication::font();
-    option.palette = QApplication::palette();
-    QImage image(option.rect.size(), QImage::Format_ARGB32);
-    image.fill(Qt::magenta);
-    QPainter painter(&image);
-    QApplication::style()->drawControl(QStyle::CE_MenuItem, &option, &painter, nullptr);
-    return image;
+    return Drawn(QStyle::CE_MenuItem, option);
 }
 
 TEST_F(MainFrameTest, TheFlatLookDrawsTheTextsAroundTheTabsAndDisabledPicturesAsSilhouettes)
@@ -282,6 +290,108 @@ void CloseMenus(CMainFrame& frame)
     frame.menuBar()->setActiveAction(nullptr);
     QApplication::processEvents();
 }
+
+// A menu-bar entry drawn by the flat look in a rectangle of its own.
+QImage DrawnBarEntry(const QString& text, QStyle::State state, QSize size = {60, 22})
+{
+    QStyleOptionMenuItem option;
+    option.rect = QRect(QPoint(0, 0), size);
+    option.state = state;
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    option.text = text;
+    return Drawn(QStyle::CE_MenuBarItem, option);
+}
+
+// The drawing rules of the flat look read off its pixels, with the colours
+// worked out from the rules themselves on the system colours: each channel
+// of a mix or a darkening rounded to the nearest. (On the toolkit's own
+// colours, window white, button face 239 and highlight (48, 140, 198), the
+// unselected box is (215, 228, 236).)
+TEST_F(MainFrameTest, TheFlatLookPaintsCheckBoxesPressedShadowsAndUnderlinesByItsRules)
+{
+    const auto mulDiv = [](int a, int b, int c) { return (a * b + c / 2) / c; };
+    const auto rgb = [](const QImage& image, int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
+        return std::array<int, 3>{pixel.red(), pixel.green(), pixel.blue()};
+    };
+    const auto sys = [](int index) {
+        const COLORREF c = tqc::GetSysColor(index);
+        return std::array<int, 3>{GetRValue(c), GetGValue(c), GetBValue(c)};
+    };
+    const std::array<int, 3> window = sys(COLOR_WINDOW), face = sys(COLOR_BTNFACE), highlight = sys(COLOR_HIGHLIGHT);
+    const auto mix = [&](std::array<int, 3> a, std::array<int, 3> b, int partOfA) {
+        std::array<int, 3> out{};
+        for (int i = 0; i < 3; ++i)
+            out[i] = mulDiv(partOfA, a[i], partOfA == 86 ? 100 : 10) + mulDiv(partOfA == 86 ? 14 : 3, b[i], partOfA == 86 ? 100 : 10);
+        return out;
+    };
+    const std::array<int, 3> column = mix(face, window, 86);           // C
+    const std::array<int, 3> selection = mix(window, highlight, 7);    // S
+
+    // A checked item's box: C mixed with the highlight, S mixed with it when
+    // selected; its frame the highlight. (2, 2) is within the frame, clear
+    // of the check mark.
+    const QIcon none;
+    const QImage plain = DrawnMenuItem("&Grid", none, true, false, true);
+    const QImage selected = DrawnMenuItem("&Grid", none, true, true, true);
+    EXPECT_EQ(rgb(plain, 3, 3), mix(column, highlight, 86));
+    EXPECT_EQ(rgb(selected, 3, 3), mix(selection, highlight, 86));
+    EXPECT_EQ(rgb(plain, 1, 1), highlight);
+    EXPECT_EQ(rgb(selected, 1, 1), highlight);
+
+    // The pressed entry's shadow in its 4 columns at the right: the first
+    // four rows in the menu's colour, then darkened by 6 k, 12 k, 18 k, 24 k,
+    // then 30 k to the bottom.
+    const QSize size(60, 22);
+    const QImage pressed =
+        DrawnBarEntry("&Edit", QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_Sunken, size);
+    const auto darken = [&](int amount) {
+        std::array<int, 3> out{};
+        for (int i = 0; i < 3; ++i)
+            out[i] = mulDiv(face[i], 255 - amount, 255);
+        return out;
+    };
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        const int x = size.width() - k;
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(rgb(pressed, x, y), face) << y;
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(rgb(pressed, x, 4 + row), darken(6 * k * (row + 1))) << 4 + row;
+        for (int y = 8; y < size.height(); ++y)
+            EXPECT_EQ(rgb(pressed, x, y), darken(30 * k)) << y;
+    }
+    // Only the pressed entry has one.
+    const QImage hot = DrawnBarEntry("&Edit", QStyle::State_Enabled | QStyle::State_Selected, size);
+    EXPECT_EQ(rgb(hot, size.width() - 1, 12), face);
+
+    // Underlines hidden until the keyboard is used: "&Edit" is drawn as
+    // "Edit", then with its E underlined.
+    CTQMenuStyle::ShowKeyboardCues(false);
+    const QImage hidden = DrawnBarEntry("&Edit", QStyle::State_Enabled);
+    EXPECT_EQ(hidden, DrawnBarEntry("Edit", QStyle::State_Enabled));
+    EXPECT_EQ(DrawnMenuItem("&Open", none, true, false, false), DrawnMenuItem("Open", none, true, false, false));
+    CTQMenuStyle::ShowKeyboardCues(true);
+    EXPECT_NE(DrawnBarEntry("&Edit", QStyle::State_Enabled), hidden);
+    EXPECT_NE(DrawnMenuItem("&Open", none, true, false, false), DrawnMenuItem("Open", none, true, false, false));
+    CTQMenuStyle::ShowKeyboardCues(false);
+
+    // In the window: the menu bar shows no underline until Alt is pressed.
+    FakeHost host(folder / "settings.xml");
+    auto frame = Start(host);
+    QMenuBar* bar = frame->menuBar();
+    const QImage before = bar->grab().toImage();
+    QTest::keyPress(frame.get(), Qt::Key_Alt);
+    QTest::keyRelease(frame.get(), Qt::Key_Alt);
+    QApplication::processEvents();
+    EXPECT_TRUE(CTQMenuStyle::KeyboardCuesShown());
+    EXPECT_NE(bar->grab().toImage(), before);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 2, bar->height() / 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(CTQMenuStyle::KeyboardCuesShown());
+    CloseMenus(*frame);
+}
+
 
 TEST_F(MainFrameTest, ATypedZoomOutsideTenTo800IsRefusedAndAValidOneZoomsEveryViewOfTheDocument)
 {

@@ -1,6 +1,8 @@
 #include "hosts/editor/frame/tq_menu.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 #include <QToolBar>
@@ -263,16 +265,31 @@ namespace {
 constexpr int kIconWidth = 16;
 constexpr int kIconHeight = 15;
 
+// The flat look's colours: the text background B, the icon column C, the
+// selection S, its frame F and the menu's own M.
 struct MenuColours {
     QColor text, column, selection, frame, menu;
+    COLORREF columnRef, selectionRef, menuRef;
 };
 
 MenuColours Colours()
 {
     const COLORREF window = tqc::GetSysColor(COLOR_WINDOW);
     const COLORREF menu = tqc::GetSysColor(COLOR_BTNFACE);
-    return {ToQColor(MixColour86(window, menu)), ToQColor(MixColour86(menu, window)),
-            ToQColor(MixColour70(window, tqc::GetSysColor(COLOR_HIGHLIGHT))), Sys(COLOR_HIGHLIGHT), ToQColor(menu)};
+    const COLORREF column = MixColour86(menu, window);
+    const COLORREF selection = MixColour70(window, tqc::GetSysColor(COLOR_HIGHLIGHT));
+    return {ToQColor(MixColour86(window, menu)), ToQColor(column), ToQColor(selection), Sys(COLOR_HIGHLIGHT),
+            ToQColor(menu), column, selection, menu};
+}
+
+bool g_keyboardCues = false;
+bool g_watching = false;
+
+// Mnemonics underlined only once the keyboard is in use.
+int MnemonicFlag(const QStyle& style, const QStyleOption* option, const QWidget* widget)
+{
+    return style.styleHint(QStyle::SH_UnderlineShortcut, option, widget) ? Qt::TextShowMnemonic
+                                                                          : Qt::TextHideMnemonic;
 }
 
 void DrawCheck(QPainter& p, const QRect& box, bool radio, const QColor& colour)
@@ -294,6 +311,48 @@ void DrawCheck(QPainter& p, const QRect& box, bool radio, const QColor& colour)
 }  // namespace
 
 CTQMenuStyle::CTQMenuStyle() : QProxyStyle("Fusion") {}
+
+bool CTQMenuStyle::KeyboardCuesShown() noexcept { return g_keyboardCues; }
+
+void CTQMenuStyle::ShowKeyboardCues(bool shown)
+{
+    if (g_keyboardCues == shown)
+        return;
+    g_keyboardCues = shown;
+    for (QWidget* widget : QApplication::allWidgets())
+        if ((qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget)) && widget->isVisible())
+            widget->update();
+}
+
+int CTQMenuStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* data) const
+{
+    if (hint == SH_UnderlineShortcut)
+        return g_keyboardCues ? 1 : 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+}
+
+void CTQMenuStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    // The keys and clicks of the whole program tell when the keyboard is in use.
+    if (!g_watching && qobject_cast<QMenuBar*>(widget) && qApp) {
+        qApp->installEventFilter(this);
+        g_watching = true;
+    }
+}
+
+bool CTQMenuStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Alt || qobject_cast<QMenu*>(watched) || qobject_cast<QMenuBar*>(watched))
+            ShowKeyboardCues(true);
+    } else if (event->type() == QEvent::MouseButtonPress && qobject_cast<QMenuBar*>(watched)) {
+        ShowKeyboardCues(false);
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
 
 int CTQMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
@@ -376,14 +435,25 @@ void CTQMenuStyle::drawControl(ControlElement element, const QStyleOption* optio
             painter->fillRect(frame, pressed ? c.column : c.selection);
             painter->setPen(pressed ? ToQColor(DarkenColour(128, tqc::GetSysColor(COLOR_BTNFACE))) : c.frame);
             painter->drawRect(frame.adjusted(0, 0, -1, -1));
-            if (pressed)
-                for (int k = 1; k <= 4; ++k)
-                    painter->fillRect(QRect(frame.right() + k, frame.top() + 4, 1, frame.height() - 4),
-                                      ToQColor(DarkenColour(30 * k, tqc::GetSysColor(COLOR_BTNFACE))));
+            if (pressed) {
+                // The shadow in the entry's free 4-pixel strip, column right - k
+                // (the entry's right edge exclusive): its first four rows in the
+                // menu's colour, the next four graded, the rest darkened by 30 k.
+                const QRect& r = item->rect;
+                const int right = r.left() + r.width(), top = r.top(), bottom = r.top() + r.height();
+                for (int k = 1; k <= 4; ++k) {
+                    const int x = right - k;
+                    painter->fillRect(QRect(x, top, 1, 4), ToQColor(c.menuRef));
+                    for (int row = 0; row < 4; ++row)
+                        painter->fillRect(QRect(x, top + 4 + row, 1, 1), ToQColor(DarkenColour(6 * k * (row + 1), c.menuRef)));
+                    if (bottom > top + 8)
+                        painter->fillRect(QRect(x, top + 8, 1, bottom - top - 8), ToQColor(DarkenColour(30 * k, c.menuRef)));
+                }
+            }
         }
         painter->setPen(item->state & State_Enabled ? Sys(COLOR_MENUTEXT) : Sys(COLOR_GRAYTEXT));
         painter->setFont(item->font);
-        painter->drawText(frame, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, item->text);
+        painter->drawText(frame, Qt::AlignCenter | MnemonicFlag(*this, option, widget) | Qt::TextSingleLine, item->text);
         return;
     }
     if (element != CE_MenuItem)
@@ -430,7 +500,9 @@ void CTQMenuStyle::drawControl(ControlElement element, const QStyleOption* optio
     const bool checked = item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked;
     const QRect box(r.left() + 1, r.top() + 1, kIconWidth + 6, r.height() - 2);
     if (checked) {
-        painter->fillRect(box, ToQColor(MixColour86(tqc::GetSysColor(COLOR_WINDOW), tqc::GetSysColor(COLOR_HIGHLIGHT))));
+        // The check box: the selection or the icon column, each mixed with the highlight.
+        const COLORREF highlight = tqc::GetSysColor(COLOR_HIGHLIGHT);
+        painter->fillRect(box, ToQColor(MixColour86(selected ? c.selectionRef : c.columnRef, highlight)));
         painter->setPen(c.frame);
         painter->drawRect(box.adjusted(0, 0, -1, -1));
     }
@@ -456,7 +528,7 @@ void CTQMenuStyle::drawControl(ControlElement element, const QStyleOption* optio
     const QString& text = item->text;
     const int first = text.indexOf('\t');
     const int last = text.lastIndexOf('\t');
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | MnemonicFlag(*this, option, widget) | Qt::TextSingleLine,
                       first < 0 ? text : text.left(first));
     if (last >= 0)
         painter->drawText(textRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text.mid(last + 1));

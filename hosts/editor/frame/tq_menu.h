@@ -64,6 +64,17 @@ CTQMenu* ToTQMenu(QMenu* menu);
 class CTQMenuStyle : public QProxyStyle {
  public:
     CTQMenuStyle();
+    // Underlines of the menus' mnemonics are hidden until the keyboard is
+    // used on them (Alt, or a key in a menu or the menu bar) and hidden again
+    // when a menu bar is clicked; the menus and bars are drawn again when
+    // that changes.
+    static bool KeyboardCuesShown() noexcept;
+    static void ShowKeyboardCues(bool shown);
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override;
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

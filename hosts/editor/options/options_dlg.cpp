@@ -1,5 +1,7 @@
 #include "hosts/editor/options/options_dlg.h"
 
+#include <QScreen>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -84,7 +86,17 @@ COptionsDlg::COptionsDlg(EditorSettings& values, Qev::IKernel* kernel, CConsole&
     AddPage(MakeKernel(), "Advanced::Kernel");
     AddPage(MakeDeviceMapping(), "Advanced::Device Mapping");
     EnablePageTree(true, true, true, true);
-    resize(640, 460);
+    // Wide enough for the property lists' names and a value beside them (the
+    // tree of pages, the page's margins and scroll bar), within the screen.
+    int names = 0;
+    for (CTQPropTree* list : {static_cast<CTQPropTree*>(m_c.kernelProperties), static_cast<CTQPropTree*>(m_c.devices)})
+        if (list)
+            names = std::max(names, list->WidestNameColumn());
+    constexpr int kTreeAndMargins = 220, kValueRoom = 150;
+    int width = std::max(640, kTreeAndMargins + names + kValueRoom);
+    if (const QScreen* shown = screen())
+        width = std::min(width, shown->availableGeometry().width() * 9 / 10);
+    resize(width, 460);
     LoadPages();
 }
 

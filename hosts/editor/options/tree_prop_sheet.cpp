@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "hosts/controls/proptree/prop_tree.h"
+
 namespace qev::editor {
 
 // ---- Page frame --------------------------------------------------------------------------
@@ -310,6 +312,9 @@ void CTQTreePropSheet::RebuildPageTree()
     }
     if (m_expandAll)
         m_tree->expandAll();
+    // As wide as its widest caption with its indent and picture, at least the sheet's tree width.
+    m_tree->resizeColumnToContents(0);
+    m_tree->setFixedWidth(std::max(kTreeWidth - 5, m_tree->columnWidth(0) + 2 * m_tree->frameWidth() + 6));
     m_guard = false;
 }
 
@@ -361,6 +366,13 @@ bool CTQTreePropSheet::SetActivePage(int index)
     m_opened[static_cast<std::size_t>(index)] = true;
     m_frame->Pages()->setCurrentIndex(index);
     m_frame->Pages()->show();
+    // At a page's first showing its property lists' columns hold their names.
+    if (QWidget* page = GetPage(index); page && !m_fitted.contains(page)) {
+        m_fitted.insert(page);
+        for (CTQPropTree* tree : page->findChildren<CTQPropTree*>())
+            if (!tree->FitsColumnToNames())
+                tree->FitColumnToNames();
+    }
     m_frame->SetMessageText(QString());
     if (m_treeMode) {
         SelectNode(m_model.FindPageItem(index));

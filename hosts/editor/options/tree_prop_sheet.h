@@ -13,6 +13,7 @@
 // changed at run time takes effect without re-creating anything.
 #include <QDialog>
 #include <QIcon>
+#include <set>
 #include <vector>
 
 #include "hosts/editor/options/page_tree.h"
@@ -114,6 +115,8 @@ class CTQTreePropSheet : public QDialog {
     std::vector<QString> m_captions;
     std::vector<QIcon> m_icons;
     std::vector<bool> m_opened;
+    // The pages whose property lists' columns were fitted to their names.
+    std::set<const QWidget*> m_fitted;
     std::vector<std::pair<const CPageNode*, QTreeWidgetItem*>> m_items;
     QString m_emptyFormat;
     int m_active = -1;

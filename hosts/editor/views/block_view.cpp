@@ -242,6 +242,10 @@ void CBlockView::OnAttached()
         Base::OnAttached();
         RebuildFromSignature(false);
     }
+    if (!m_refusedSize.empty()) {
+        ReportRefusedSize("Appearance.Size", m_refusedSize, GetSize());
+        m_refusedSize.clear();
+    }
     // The dialogs that were open when the patch was saved or the view left the canvas.
     if (m_about.ReopensOnAttach())
         OpenAboutDialog();
@@ -275,10 +279,18 @@ void CBlockView::LoadGuiState()
         ReportLoadError("Appearance.Orientation", std::current_exception());
     }
     CObjectView::LoadGuiState();
-    try {
-        const CTQPointReal size = GetGuiPoint(object, "Appearance.Size");
-        SetSize(size.x, size.y);
-    } catch (...) {
+    // A size outside the canvas's bounds is said once the block has its own (OnAttached).
+    m_refusedSize.clear();
+    if (object->HasProperty(kGuiMdi, "Appearance.Size")) {
+        try {
+            const CTQPointReal size = GetGuiPoint(object, "Appearance.Size");
+            if (SizeWithinCanvas(size.x, size.y))
+                SetSize(size.x, size.y);
+            else
+                m_refusedSize = GetGuiString(object, "Appearance.Size");
+        } catch (...) {
+            ReportLoadError("Appearance.Size", std::current_exception());
+        }
     }
     try {
         m_exportedIds.clear();

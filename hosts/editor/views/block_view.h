@@ -223,6 +223,8 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     std::map<const CTQLinkPin*, PinRecord*> m_pinMap;
     int m_exportedCount = 0;
     std::vector<std::string> m_exportedIds;
+    // The stored size refused while loading, said with the size used.
+    std::string m_refusedSize;
     std::vector<std::string> m_parameterOrder;
     std::optional<tqc::draw::CTQBitmap> m_bitmap;
     std::optional<tqc::draw::CTQBitmap> m_rotated;

@@ -1,5 +1,7 @@
 #include "hosts/editor/views/gui_object_view.h"
 
+#include <cstring>
+
 #include <strings.h>
 
 #include "common/base/exceptions.h"
@@ -131,7 +133,14 @@ void CGuiObjectView::SaveGuiState()
 void CGuiObjectView::LoadGuiState()
 {
     CPatchView& view = PatchViewOf(*this);
-    LoadKey("Appearance.Pos", [&](auto* object, const char* key) { SetPosValue(GetGuiPoint(object, key)); });
+    // A place beyond the canvas is moved to its edge, and counted, as a block's is.
+    LoadKey("Appearance.Pos", [&](auto* object, const char* key) {
+        const CTQPointReal stored = GetGuiPoint(object, key);
+        const CTQPointReal pos = ClampToCanvas(stored);
+        if (std::memcmp(&pos, &stored, sizeof pos) != 0)
+            view.CountClampedPosition();
+        SetPosValue(pos);
+    });
     LoadKey("Private.Selected", [&](auto* object, const char* key) {
         if (GetGuiInt(object, key) != 0)
             view.Select(this);

@@ -133,7 +133,7 @@ void CLabelObjectView::LoadGuiState()
     for (const char* key : kLabelKeys)
         LoadKey(key, [&](auto* object, const char* name) {
             if (CTQProperty* size = FindProperty(name); size == &SizeProperty()) {
-                const CTQPointReal stored = GetGuiPoint(object, name);
+                const CTQPointReal stored = ReadBoundedSize(name, GetSize());
                 SetSize(stored.x, stored.y);
             } else {
                 GetGuiProperty(object, *size, nullptr);

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "common/base/exceptions.h"
+#include "common/text/log_text.h"
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/patch_view.h"
+#include "kernel/objects/exception_impl.h"
 #include "qev/IBlock.h"
 #include "qev/IPatch.h"
 
@@ -109,6 +111,31 @@ void CObjectView::LoadGuiState()
     } catch (...) {
         // A view without a stored identifier keeps the one the canvas gave it.
     }
+}
+
+namespace {
+
+// Why a stored size is refused, and the size used instead.
+Qev::CLogicExceptionImpl Refusal(const std::string& stored, CTQSizeReal used)
+{
+    return Qev::CLogicExceptionImpl("the stored size \"%s\" lies outside %g to %g on a side: the size %s is used",
+                                    tqc::QuotedValue(stored).c_str(), kMinObjectSide, kMaxObjectSide,
+                                    GuiPointText(used.cx, used.cy).c_str());
+}
+
+}  // namespace
+
+CTQPointReal CObjectView::ReadBoundedSize(const char* key, CTQSizeReal kept) const
+{
+    const CTQPointReal size = GetGuiPoint(Container(), key);
+    if (!SizeWithinCanvas(size.x, size.y))
+        throw Refusal(GetGuiString(Container(), key), kept);
+    return size;
+}
+
+void CObjectView::ReportRefusedSize(const char* key, const std::string& stored, CTQSizeReal used) const
+{
+    ReportLoadError(key, std::make_exception_ptr(Refusal(stored, used)));
 }
 
 void CObjectView::GetDescriptionTexts(std::string& title, std::string& shortText, std::string& detailedText)

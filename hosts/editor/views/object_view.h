@@ -47,6 +47,12 @@ class CObjectView : public CTQDrawObject {
  protected:
     // Warning 30041 for a key whose value could not be read.
     void ReportLoadError(const char* key, const std::exception_ptr& failure) const;
+    // The stored size read from the key when both its sides lie within the
+    // canvas's bounds (SizeWithinCanvas); else the failure that says so with
+    // the text stored and the size kept instead (thrown, for ReportLoadError).
+    CTQPointReal ReadBoundedSize(const char* key, CTQSizeReal kept) const;
+    // Warning 30041 for a stored size refused, with the size the object is drawn at instead.
+    void ReportRefusedSize(const char* key, const std::string& stored, CTQSizeReal used) const;
 
  private:
     Qev::counted_ref<Qev::IObject> m_object;

@@ -299,8 +299,8 @@ void CPatchPinView::LoadGuiState()
     CGuiObjectView::LoadGuiState();
     LoadKey("Appearance.Orientation",
             [&](auto* object, const char*) { GetGuiProperty(object, OrientationProperty(), nullptr); });
-    LoadKey("Appearance.Size", [&](auto* object, const char* key) {
-        const CTQPointReal size = GetGuiPoint(object, key);
+    LoadKey("Appearance.Size", [&](auto*, const char* key) {
+        const CTQPointReal size = ReadBoundedSize(key, GetSize());
         SetSize(size.x, size.y);
     });
     LoadKey("Appearance.FillColor", [&](auto* object, const char*) { GetGuiProperty(object, m_fillColor, this); });

@@ -144,6 +144,8 @@ void CPatchView::PlaceUnplaced()
         return;
     UnplacedLayoutInput in;
     in.grid = GetGridStep();
+    if (IsSnapToGrid())
+        in.levelling = in.grid;
     in.gap = kUnplacedGap;
     in.columnGap = kUnplacedColumnGap;
     in.rowWidth = kUnplacedRowWidth;
@@ -152,6 +154,11 @@ void CPatchView::PlaceUnplaced()
         const CTQRectReal rect = object->GetRect();
         index.emplace(object, in.sizes.size());
         in.sizes.push_back({rect.right - rect.left, rect.bottom - rect.top});
+        // A block's body, within the room its pins and handles take.
+        CTQRectReal body = rect;
+        if (const auto* block = dynamic_cast<const CBlockView*>(object))
+            body = block->GetBodyRect();
+        in.bodies.push_back({body.left - rect.left, body.top - rect.top, body.right - rect.left, body.bottom - rect.top});
     }
     for (const CTQDrawObject* object : GetObjects())
         if (!index.contains(object))
@@ -168,21 +175,36 @@ void CPatchView::PlaceUnplaced()
         CTQLinkPin* linkPin = view->FindLinkPin(pin);
         if (linkPin == nullptr)
             return {view, {(rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2}};
-        const CTQRectReal at = linkPin->GetRect();
-        return {view, {(at.left + at.right) / 2 - rect.left, (at.top + at.bottom) / 2 - rect.top}};
+        // Where a link with the default offset meets the pin.
+        const CTQPointReal at = linkPin->ToAbsolute({0, 0});
+        return {view, {at.x - rect.left, at.y - rect.top}};
     };
+    std::vector<Qev::ILink*> placedLinks;
     if (Qev::ILinkCollection* links = GetPatch()->GetLinks())
         for (std::int32_t i = 0; i < links->GetCount(); ++i) {
             Qev::ILink* link = links->GetAt(i);
             const auto [from, fromOffset] = end(link->GetSourcePin());
             const auto [to, toOffset] = end(link->GetTargetPin());
-            if (from != nullptr && to != nullptr)
+            if (from != nullptr && to != nullptr) {
                 in.links.push_back({index.at(from), index.at(to), fromOffset, toOffset});
+                placedLinks.push_back(link);
+            }
         }
-    const std::vector<CTQPointReal> places = LayOutUnplaced(in);
+    const UnplacedLayout laid = LayOutUnplaced(in);
     for (std::size_t i = 0; i < unplaced.size(); ++i) {
         const CTQRectReal rect = unplaced[i]->GetRect();
-        unplaced[i]->Move({places[i].x - rect.left, places[i].y - rect.top}, false);
+        unplaced[i]->Move({laid.places[i].x - rect.left, laid.places[i].y - rect.top}, false);
+    }
+    // The bends that keep each link clear of the objects, as the link's view
+    // reads them; a link that keeps bends of its own keeps them.
+    for (std::size_t i = 0; i < placedLinks.size(); ++i) {
+        Qev::ILink* link = placedLinks[i];
+        if (laid.bends[i].empty() || GetGuiIntOr(link, "Private.NumPins", 0) != 0)
+            continue;
+        link->AddPropertySet(kGuiMdi);
+        SetGuiInt(link, "Private.NumPins", static_cast<int>(laid.bends[i].size()));
+        for (std::size_t k = 0; k < laid.bends[i].size(); ++k)
+            SetGuiPoint(link, ("Private.Pin_" + std::to_string(k)).c_str(), laid.bends[i][k].x, laid.bends[i][k].y);
     }
 }
 

@@ -190,6 +190,69 @@ TEST_F(PatchViewKernelTest, UnreadableKeysAreReportedAndLeaveTheDefaults)
     EXPECT_EQ(bends, 2u);
 }
 
+// Stored sizes beyond the canvas's bounds (a side below 1 or above 10000, or
+// not a number) are refused: each is said with the block and the size it is
+// drawn at instead, and the blocks are laid out by their own sizes, within a
+// screen of each other. A size within the bounds is taken without a word.
+TEST_F(PatchViewKernelTest, StoredSizesBeyondTheCanvasBoundsAreRefusedAndSaidWithTheSizeUsed)
+{
+    const struct {
+        const char* block;
+        const char* size;
+        bool taken;
+    } cases[] = {{"generator", "-5;1e9", false}, {"scale", "100000;100000", false}, {"delay", "nan;48", false}};
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        patch->LoadPatch(path.c_str(), "", "");
+        for (const auto& c : cases) {
+            auto* block = dynamic_cast<Qev::IPropertyContainer*>(patch->GetBlock(c.block));
+            block->AddPropertySet(kGuiMdi);
+            SetGuiString(block, "Appearance.Size", c.size);
+        }
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    Opened opened(*this, path);
+    ASSERT_TRUE(opened.opened) << view.text;
+    // The warnings without the console's line cuts, prefixes and spaces.
+    const auto bare = [](std::string text) {
+        for (std::size_t at = text.find("WRN> "); at != std::string::npos; at = text.find("WRN> ", at))
+            text.erase(at, 5);
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
+    };
+    const std::string text = bare(view.text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        CBlockView* block = opened.Block(c.block);
+        ASSERT_NE(block, nullptr);
+        const CTQSizeReal size = block->GetSize();
+        EXPECT_TRUE(SizeWithinCanvas(size.cx, size.cy));
+        const std::string said = std::string("Error loading property \"Appearance.Size\": the stored size \"") +
+                                 c.size + "\" lies outside 1 to 10000 on a side: the size " +
+                                 GuiPointText(size.cx, size.cy) + " is used (block \"" + c.block + "\")";
+        EXPECT_NE(text.find(bare(said)), std::string::npos) << said << "\n" << view.text;
+        const CTQRectReal body = block->GetBodyRect();
+        EXPECT_LE(body.bottom, 1000);
+        EXPECT_LE(body.right, 1000);
+    }
+    // Taken when within the bounds: the generator keeps the size it is given.
+    view.text.clear();
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        patch->LoadPatch(path.c_str(), "", "");
+        auto* generator = dynamic_cast<Qev::IPropertyContainer*>(patch->GetBlock("generator"));
+        SetGuiString(generator, "Appearance.Size", "200;30");
+        for (const char* other : {"scale", "delay"})
+            dynamic_cast<Qev::IPropertyContainer*>(patch->GetBlock(other))->ClearPropertySet(kGuiMdi);
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    Opened again(*this, path);
+    ASSERT_TRUE(again.opened) << view.text;
+    EXPECT_EQ(view.text.find("WRN> "), std::string::npos) << view.text;
+    EXPECT_EQ(again.Block("generator")->GetSize().cx, 200);
+    EXPECT_EQ(again.Block("generator")->GetSize().cy, 30);
+}
+
 TEST_F(PatchViewKernelTest, ARunSwitchesTheEditModeAndTheTimersAndStoppingFlushesTheQueue)
 {
     Opened opened(*this, path);

@@ -5,6 +5,7 @@
 // and redone. With QEV_SCREENSHOT_DIR set the pictures are written there.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 
@@ -16,6 +17,8 @@
 #include <QWidget>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "common/windows/window_backend.h"
 #include "hosts/controls/testing/qt_testing.h"
@@ -408,9 +411,9 @@ TEST_F(PatchViewWidgetTest, ALinkThePatchRefusesEndsTheDrawingAndTheStatusBarSay
 // A patch written by hand, as the examples' README teaches: eight blocks
 // and four links, no position and none of the editor's own values. The
 // blocks come on the grid clear of each other, the linked ones in columns by
-// their links (sources left, sinks right), the others below in rows in the
-// order written; no link passes under a block, and the console says nothing
-// of the values left out.
+// the longest chain of links from a source, the others below in rows in the
+// order written; no link passes under a block (its own two included), and
+// the console says nothing of the values left out.
 TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGridWithoutAWarning)
 {
     const std::string written = s_folder->folder / "by_hand.qevx";
@@ -471,7 +474,9 @@ TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGr
     EXPECT_LT(at(1).right, at(2).left);
     EXPECT_LT(at(2).right, at(7).left);
     EXPECT_LT(at(7).right, at(3).left);
-    EXPECT_EQ(at(3).left, at(8).left);
+    // A column by the longest chain of links from a source: the second
+    // source's sink one column right of it.
+    EXPECT_EQ(at(2).left, at(8).left);
     double linkedBottom = 0;
     for (int block : {1, 2, 3, 6, 7, 8})
         linkedBottom = std::max(linkedBottom, at(block).bottom);
@@ -491,8 +496,6 @@ TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGr
         for (std::size_t k = 0; k + 1 < points.size(); ++k)
             for (const auto& b : blocks) {
                 CBlockView* block = shown.Block(b[2]);
-                if (block == link->GetSourcePin()->GetOwner() || block == link->GetTargetPin()->GetOwner())
-                    continue;
                 if (SegmentCrosses(points[k], points[k + 1], block->GetBodyRect())) {
                     ++under;
                     ADD_FAILURE() << "a link passes under " << b[2];
@@ -502,6 +505,145 @@ TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGr
     EXPECT_EQ(under, 0u);
     shown.canvas.ScrollTo({0, 0});
     SaveScreenshot(Grab(shown.widget), "hand_written_patch.png");
+}
+
+// A patch written by hand: blocks (catalog, class, label) and links (source
+// block, output, target block, input; blocks 1-based), without positions.
+std::string WriteByHand(const std::string& path, const std::vector<std::array<std::string, 3>>& blocks,
+                        const std::vector<std::tuple<int, std::string, int, std::string>>& links)
+{
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MainPatch version=\"6\">\n  <Patch>\n    <Blocks>\n";
+    int id = 0;
+    for (const auto& b : blocks)
+        out << "      <Block id=\"" << ++id << "\" catalog=\"" << b[0] << "\" class-id=\"" << b[1] << "\" label=\"" << b[2]
+            << "\"/>\n";
+    out << "    </Blocks>\n    <Links>\n";
+    for (const auto& [from, output, to, input] : links)
+        out << "      <Link><Pin type=\"source\" block=\"" << from << "\" id=\"" << output << "\"/>"
+            << "<Pin type=\"target\" block=\"" << to << "\" id=\"" << input << "\" target_type=\"input\"/></Link>\n";
+    out << "    </Links>\n  </Patch>\n</MainPatch>\n";
+    return path;
+}
+
+// The links of the canvas that pass through a block's body, the link's own
+// two blocks included, each named.
+std::size_t LinksUnderBlocks(CPatchView& canvas)
+{
+    std::size_t under = 0;
+    for (CTQDrawObject* object : canvas.GetObjects()) {
+        auto* link = dynamic_cast<CLinkView*>(object);
+        if (link == nullptr)
+            continue;
+        const std::vector<CTQPointReal>& points = link->GetPoints();
+        for (std::size_t k = 0; k + 1 < points.size(); ++k)
+            for (CTQDrawObject* other : canvas.GetObjects())
+                if (auto* block = dynamic_cast<CBlockView*>(other);
+                    block != nullptr && SegmentCrosses(points[k], points[k + 1], block->GetBodyRect())) {
+                    ++under;
+                    ADD_FAILURE() << "a link passes under " << block->GetLabel();
+                }
+    }
+    return under;
+}
+
+// A double generator linked to four delays, and an int generator to ten,
+// written by hand: the delays open one below the other beside their
+// generator, within one screen (the four) or the height of the ten stacked,
+// every link clear of the blocks.
+TEST_F(PatchViewWidgetTest, AFanOfDelaysWrittenByHandOpensWithinOneScreen)
+{
+    for (const auto& [generator, delays] : {std::pair{"double_generator", 4}, std::pair{"int_generator", 10}}) {
+        SCOPED_TRACE(generator);
+        std::vector<std::array<std::string, 3>> blocks{{"kernel", generator, "source"}};
+        std::vector<std::tuple<int, std::string, int, std::string>> links;
+        for (int i = 0; i < delays; ++i) {
+            blocks.push_back({"kernel", "delay", "delay" + std::to_string(i + 1)});
+            links.emplace_back(1, "output", i + 2, "input");
+        }
+        const std::size_t before = view.lines.size();
+        Shown shown(*this, WriteByHand(s_folder->folder / (std::string(generator) + "_fan.qevx"), blocks, links));
+        ASSERT_TRUE(shown.opened) << view.text;
+        for (std::size_t i = before; i < view.lines.size(); ++i)
+            EXPECT_LT(view.lines[i].level, kWarning) << view.lines[i].text;
+        EXPECT_EQ(CountOf<CLinkView>(shown.canvas), delays);
+        double bottom = 0, right = 0, height = 0;
+        for (int i = 0; i < delays; ++i) {
+            const CTQRectReal rect = shown.Block(("delay" + std::to_string(i + 1)).c_str())->GetBodyRect();
+            bottom = std::max(bottom, rect.bottom);
+            right = std::max(right, rect.right);
+            height += rect.bottom - rect.top + 2 * kUnplacedGap;
+            EXPECT_GT(rect.left, shown.Block("source")->GetBodyRect().right);
+        }
+        EXPECT_LE(bottom, height + kUnplacedGap);
+        if (delays == 4) {
+            EXPECT_LE(bottom, 600);
+            EXPECT_LE(right, 800);
+        }
+        EXPECT_EQ(LinksUnderBlocks(shown.canvas), 0u);
+        shown.widget.resize(480, static_cast<int>(bottom) + 40);
+        shown.canvas.ScrollTo({0, 0});
+        SaveScreenshot(Grab(shown.widget), std::string(generator) + "_fan.png");
+    }
+}
+
+// The loop of the issue list, written by hand: generator -> sum -> delay ->
+// scalar -> the sum's second input, and a second delay linked to itself. The
+// feedback link is the one drawn back: out of the scalar to its right, down
+// below every block, back left of the sum and into it; the self-link goes
+// round its own block. No link passes under a block.
+TEST_F(PatchViewWidgetTest, ALoopWrittenByHandIsDrawnWithItsFeedbackLinkRoundTheBlocks)
+{
+    const std::string written = WriteByHand(
+        s_folder->folder / "loop.qevx",
+        {{"kernel", "double_generator", "generator"},
+         {"kernel", "arith_op", "sum"},
+         {"kernel", "delay", "delay"},
+         {"kernel", "scalar_arith_op_double", "scalar"},
+         {"kernel", "delay", "echo"}},
+        {{1, "output", 2, "input_1"}, {2, "output", 3, "input"}, {3, "output", 4, "input"}, {4, "output", 2, "input_2"},
+         {5, "output", 5, "input"}});
+    const std::size_t before = view.lines.size();
+    Shown shown(*this, written);
+    ASSERT_TRUE(shown.opened) << view.text;
+    for (std::size_t i = before; i < view.lines.size(); ++i)
+        EXPECT_LT(view.lines[i].level, kWarning) << view.lines[i].text;
+    ASSERT_EQ(CountOf<CLinkView>(shown.canvas), 5);
+    const CTQRectReal sum = shown.Block("sum")->GetBodyRect(), delay = shown.Block("delay")->GetBodyRect();
+    const CTQRectReal scalar = shown.Block("scalar")->GetBodyRect(), echo = shown.Block("echo")->GetBodyRect();
+    EXPECT_LT(sum.right, delay.left);
+    EXPECT_LT(delay.right, scalar.left);
+    double bottom = 0;
+    for (const char* label : {"generator", "sum", "delay", "scalar"})
+        bottom = std::max(bottom, shown.Block(label)->GetBodyRect().bottom);
+    for (CTQDrawObject* object : shown.canvas.GetObjects()) {
+        auto* link = dynamic_cast<CLinkView*>(object);
+        if (link == nullptr)
+            continue;
+        const std::vector<CTQPointReal>& points = link->GetPoints();
+        const CTQDrawObject* from = link->GetSourcePin()->GetOwner();
+        const CTQDrawObject* to = link->GetTargetPin()->GetOwner();
+        double lowest = 0;
+        for (const CTQPointReal& p : points)
+            lowest = std::max(lowest, p.y);
+        if (from == shown.Block("scalar") && to == shown.Block("sum")) {
+            ASSERT_EQ(points.size(), 6u);
+            EXPECT_GT(points[1].x, scalar.right);
+            EXPECT_GT(lowest, bottom);
+            EXPECT_LT(points[4].x, sum.left);
+        } else if (from == shown.Block("echo")) {
+            ASSERT_EQ(points.size(), 6u);
+            EXPECT_GT(lowest, echo.bottom);
+            EXPECT_GT(points[1].x, echo.right);
+            EXPECT_LT(points[4].x, echo.left);
+        } else {
+            EXPECT_LT(points.front().x, points.back().x);
+        }
+    }
+    EXPECT_EQ(LinksUnderBlocks(shown.canvas), 0u);
+    shown.widget.resize(520, 260);
+    shown.canvas.ScrollTo({0, 0});
+    SaveScreenshot(Grab(shown.widget), "loop_patch.png");
 }
 
 // The editing script: two blocks added and linked with the mouse, a parameter

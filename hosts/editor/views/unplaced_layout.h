@@ -1,18 +1,13 @@
 #pragma once
 // Where the objects read without a stored position go (a patch written by
-// hand, a pasted text): in columns by their links, so that a link runs
-// between columns and never under an object.
-//
-// An object that no link among them feeds stands in the first column, every
-// other one a column past the furthest of those that feed it, and one that
-// feeds none in the last (links go from left to right; a loop stops growing
-// after as many rounds as there are objects). A column stands a gap right of
-// the widest object of the one before; its objects stand one below the other
-// in the order read. An object that a link passes under (one spanning
-// columns, or leaving a narrower object of a wide column) moves down below
-// the link, with those below it in its column. The objects without a link
-// follow in rows below, in the order read, as wide as the row width allows.
-// Everything is on the grid, clear of the objects placed already.
+// hand, a pasted text): the graph layout of the drawing layer over the
+// canvas's objects and the links between them (graph_layout.h). Linked
+// objects stand in columns by the longest chain of links that reaches them,
+// a loop broken at its feedback link, which goes round below the objects;
+// each link gets the bends that keep it clear of every object. The objects
+// without a link follow in rows below, in the order read, as wide as the row
+// width allows. Everything is on the grid, clear of the objects placed
+// already.
 #include <cstddef>
 #include <vector>
 
@@ -30,18 +25,28 @@ struct UnplacedLink {
 
 struct UnplacedLayoutInput {
     std::vector<CTQSizeReal> sizes;  // of each object, in the order read
+    // The part of each object no link may pass through (a block's body), from
+    // its top-left corner; the whole object where not given.
+    std::vector<CTQRectReal> bodies;
     std::vector<UnplacedLink> links;
     std::vector<CTQRectReal> taken;  // the objects placed already
     CTQPointReal grid{0, 0};         // the grid's steps, 0 without a grid
     double gap = 20;                 // the least room between two objects
     double columnGap = 20;           // between two columns, room for the links
     double rowWidth = 800;           // of the rows of objects without links
+    // The steps within which the canvas levels a link's end bends with its
+    // pins (the grid's, where it snaps to it), 0 where it does not.
+    CTQPointReal levelling{0, 0};
 };
 
-// The top-left corner of each object.
-std::vector<CTQPointReal> LayOutUnplaced(const UnplacedLayoutInput& in);
+struct UnplacedLayout {
+    std::vector<CTQPointReal> places;               // the top-left corner of each object
+    std::vector<std::vector<CTQPointReal>> bends;   // of each link, between its ends
+};
 
-// Whether the segment from a to b passes through the rectangle.
+UnplacedLayout LayOutUnplaced(const UnplacedLayoutInput& in);
+
+// Whether the segment from a to b passes through the inside of the rectangle.
 bool SegmentCrosses(CTQPointReal a, CTQPointReal b, const CTQRectReal& rect);
 
 }  // namespace qev::editor

@@ -20,10 +20,13 @@ UnplacedLink Link(const UnplacedLayoutInput& in, std::size_t from, std::size_t t
 }
 
 // What every layout holds: on the grid, a gap from the corner, no object over
-// another or over one placed already, no link under an object.
-void ExpectLaidOut(const UnplacedLayoutInput& in, const std::vector<CTQPointReal>& places)
+// another or over one placed already, no link (through its bends) under an
+// object, its own two included, and each from left to right.
+void ExpectLaidOut(const UnplacedLayoutInput& in, const UnplacedLayout& laid)
 {
+    const std::vector<CTQPointReal>& places = laid.places;
     ASSERT_EQ(places.size(), in.sizes.size());
+    ASSERT_EQ(laid.bends.size(), in.links.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
         SCOPED_TRACE(i);
         if (in.grid.x > 0) {
@@ -42,15 +45,19 @@ void ExpectLaidOut(const UnplacedLayoutInput& in, const std::vector<CTQPointReal
         for (const CTQRectReal& t : in.taken)
             EXPECT_FALSE(a.left < t.right && t.left < a.right && a.top < t.bottom && t.top < a.bottom);
     }
-    for (const UnplacedLink& link : in.links) {
-        const CTQPointReal a{places[link.from].x + link.fromOffset.x, places[link.from].y + link.fromOffset.y};
-        const CTQPointReal b{places[link.to].x + link.toOffset.x, places[link.to].y + link.toOffset.y};
-        EXPECT_LT(a.x, b.x) << link.from << " -> " << link.to << " runs from left to right";
-        for (std::size_t i = 0; i < places.size(); ++i)
-            if (i != link.from && i != link.to) {
-                EXPECT_FALSE(SegmentCrosses(a, b, RectOf(places, in, i)))
+    for (std::size_t k = 0; k < in.links.size(); ++k) {
+        const UnplacedLink& link = in.links[k];
+        if (link.from >= places.size() || link.to >= places.size() || link.from == link.to)
+            continue;
+        std::vector<CTQPointReal> points{
+            {places[link.from].x + link.fromOffset.x, places[link.from].y + link.fromOffset.y}};
+        points.insert(points.end(), laid.bends[k].begin(), laid.bends[k].end());
+        points.push_back({places[link.to].x + link.toOffset.x, places[link.to].y + link.toOffset.y});
+        EXPECT_LT(points.front().x, points.back().x) << link.from << " -> " << link.to << " runs from left to right";
+        for (std::size_t s = 0; s + 1 < points.size(); ++s)
+            for (std::size_t i = 0; i < places.size(); ++i)
+                EXPECT_FALSE(SegmentCrosses(points[s], points[s + 1], RectOf(places, in, i)))
                     << "the link " << link.from << " -> " << link.to << " passes under " << i;
-            }
     }
 }
 
@@ -66,7 +73,7 @@ TEST(UnplacedLayout, ASegmentCrossesARectangleItPassesThrough)
     EXPECT_FALSE(SegmentCrosses({21, 0}, {40, 30}, box));
 }
 
-// Sources left, sinks right, each link between columns: a chain with a link
+// Sources left, each link between columns: a chain with a link
 // across it, a second source feeding the end, a branch, and objects without
 // links in rows below.
 TEST(UnplacedLayout, LinkedObjectsStandInColumnsAndNoLinkPassesUnderAnObject)
@@ -75,16 +82,19 @@ TEST(UnplacedLayout, LinkedObjectsStandInColumnsAndNoLinkPassesUnderAnObject)
     in.grid = {10, 10};
     in.sizes = {{150, 20}, {48, 48}, {48, 48}, {64, 40}, {48, 48}, {150, 20}, {48, 48}, {48, 48}};
     in.links = {Link(in, 0, 1), Link(in, 1, 2), Link(in, 0, 2), Link(in, 5, 6), Link(in, 6, 2), Link(in, 1, 7)};
-    const std::vector<CTQPointReal> places = LayOutUnplaced(in);
-    ExpectLaidOut(in, places);
+    const UnplacedLayout laid = LayOutUnplaced(in);
+    ExpectLaidOut(in, laid);
+    const std::vector<CTQPointReal>& places = laid.places;
     // The sources in the first column, the sinks in the last.
     EXPECT_EQ(places[0].x, places[5].x);
     EXPECT_EQ(places[2].x, places[7].x);
     EXPECT_LT(places[0].x, places[1].x);
     EXPECT_LT(places[1].x, places[2].x);
-    // In a column, the order read.
+    // In a column, the order read where no link crosses another; else the
+    // order with the fewest crossings: the sink fed by the chain's second
+    // block alone above the one fed by three.
     EXPECT_LT(places[0].y, places[5].y);
-    EXPECT_LT(places[2].y, places[7].y);
+    EXPECT_LT(places[7].y, places[2].y);
     // The objects without links below all the linked ones, in the order read.
     double linkedBottom = 0;
     for (std::size_t i : {0, 1, 2, 5, 6, 7})
@@ -103,13 +113,13 @@ TEST(UnplacedLayout, LoopsAndObjectsPlacedAlready)
     in.sizes = {{48, 48}, {48, 48}, {48, 48}};
     in.links = {Link(in, 0, 1), Link(in, 1, 2), Link(in, 2, 0), Link(in, 1, 1), {0, 7, {}, {}}};
     in.taken = {{0, 0, 300, 200}};
-    const std::vector<CTQPointReal> places = LayOutUnplaced(in);
+    const std::vector<CTQPointReal> places = LayOutUnplaced(in).places;
     ASSERT_EQ(places.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_GE(places[i].y, 200 + in.gap);
         EXPECT_DOUBLE_EQ(std::fmod(places[i].y, 8.0), 0.0);
     }
-    EXPECT_TRUE(LayOutUnplaced(UnplacedLayoutInput{}).empty());
+    EXPECT_TRUE(LayOutUnplaced(UnplacedLayoutInput{}).places.empty());
 }
 
 // Many objects in one long chain with links across it, and no grid.

@@ -15,8 +15,10 @@ const std::vector<SizingBarLayout>& DefaultSizingBars()
     static const std::vector<SizingBarLayout> bars = {
         {ID_CONSOLE_BAR, 1000, {300, 120}, {300, 120}, EDockSide::kBottom, false},
         {ID_CATALOG_BAR, 1018, {220, 200}, {150, 120}, EDockSide::kLeft, false},
-        {ID_SEARCH_BAR, 1015, {220, 200}, {150, 120}, EDockSide::kLeft, true},
-        {ID_PROPERTY_BAR, 1002, {220, 200}, {150, 120}, EDockSide::kLeft, true},
+        // The property bar takes the larger part of its side: a block's rows
+        // and their description at once.
+        {ID_SEARCH_BAR, 1015, {220, 130}, {150, 120}, EDockSide::kLeft, true},
+        {ID_PROPERTY_BAR, 1002, {220, 380}, {150, 120}, EDockSide::kLeft, true},
         {ID_NAVIGATOR_BAR, 1014, {280, 200}, {150, 120}, EDockSide::kBottom, true},
     };
     return bars;
