@@ -13,6 +13,9 @@ and fails on:
   joining texts, unless it stands in the reviewed table below; values reach
   such a script as its positional parameters ("$1"), never inside it.
 
+A constant of the same file that is bound to string literals alone
+(`const char* const script = "...";`) counts as those literals.
+
 Usage: check_no_shell.py SOURCE_FOLDER [FILE...]
 With files, only those are read (the check's own test). Exits 1 naming each
 call, with its file and line; 2 when there was nothing to read.
@@ -120,6 +123,17 @@ def is_literal(argument):
     return bool(STRING.search(argument)) and rest == ""
 
 
+def constant_literal(text, argument):
+    """Whether the argument names a constant of the text bound to string literals alone."""
+    name = argument.strip()
+    if not re.fullmatch(r"[A-Za-z_]\w*", name):
+        return False
+    binding = re.compile(r"\bconst(?:expr)?\b[^;={}()]*\b" + name + r"\s*(?:\[\s*\])?\s*=")
+    literals = re.compile(r"(?:\s*" + STRING.pattern + r")+\s*;")
+    bindings = [literals.match(text, m.end()) for m in binding.finditer(text)]
+    return bool(bindings) and all(bindings)
+
+
 def findings(root, name):
     if name in REVIEWED_FILES:
         return
@@ -131,12 +145,13 @@ def findings(root, name):
     line_of = lambda at: text.count("\n", 0, at) + 1
     for call in CALL.finditer(text):
         argument = argument_at(text, call.end())
-        if not is_literal(argument):
+        if not is_literal(argument) and not constant_literal(text, argument):
             yield (f"{name}:{line_of(call.start())}: {call.group(1)}() of a command built from texts: "
                    f"{' '.join(argument.split())}")
     for script in SHELL_SCRIPT.finditer(text):
         argument = " ".join(argument_at(text, script.end()).split())
-        if not is_literal(argument) and (name, argument) not in REVIEWED_SCRIPTS:
+        if not is_literal(argument) and not constant_literal(text, argument) and \
+                (name, argument) not in REVIEWED_SCRIPTS:
             yield f"{name}:{line_of(script.start())}: a shell script built from texts: {argument}"
 
 
