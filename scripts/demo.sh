@@ -8,8 +8,9 @@
 # a free port in place of the one it stores, the files it ships beside it.
 # The output folder is the demo's own: a new folder of build/demo-output/
 # for each run, or the one QEV_DEMO_OUTPUT names, which must be new or empty
-# (any other is refused, and nothing in it touched); the script removes
-# nothing it did not write.
+# (any other is refused, and nothing in it touched; a demo that another
+# demo writes into is refused too); the script removes nothing it did not
+# write.
 # For each example one line says what it computed: the first numbers of each
 # text file it wrote, the tone of each wave file (sox), the size of the other
 # files, or the outputs of a served example read through the remote test
@@ -17,12 +18,13 @@
 #
 # An example fails when QevConsole ends with a status other than 0, when its
 # kernel log has an entry of an error or failure that the example does not
-# expect, or when it computed nothing; the script then ends with status 1,
-# after running the others. Each example runs in a process group of its own
-# with everything it starts (the console, a stream sender, the simulated
-# microDig, the remote client): the group is ended when the example ends,
-# and every group when the script ends, is interrupted or terminated (then
-# with status 130). The services are stopped at the end.
+# expect, when it computed nothing, or when a step of the script's own for
+# it failed (a folder it could not make, a file it could not copy); the
+# script then ends with status 1, after running the others. What an example
+# starts (a stream sender, the simulated microDig, a served console) ends
+# with it. Interrupted or terminated at any moment (the installation, the
+# build, the examples, the services' start or stop), the script ends
+# everything it started and ends with status 130 ("The run's life" below).
 #
 #   scripts/demo.sh                      install, build, run the 90 examples
 #   scripts/demo.sh <name>...            those examples alone (e.g. midi_demo)
@@ -128,12 +130,14 @@ supervise() {
   local state= group= install= stopping=0 status=0
   stop() {
     if ((stopping)); then
+      # (The group's end by KILL is no news to the one who asked for it.)
+      exec 2>/dev/null
       [[ -n $install ]] && tree KILL "$install"
-      [[ -n $group ]] && kill -KILL -- "-$group" 2>/dev/null
+      [[ -n $group ]] && { kill -KILL -- "-$group" 2>/dev/null || true; }
     else
       stopping=1
       [[ -n $install ]] && tree TERM "$install"
-      [[ -n $group ]] && kill -TERM -- "-$group" 2>/dev/null
+      [[ -n $group ]] && { kill -TERM -- "-$group" 2>/dev/null || true; }
     fi
     return 0
   }
