@@ -33,8 +33,8 @@ SKIPPED_FOLDERS = re.compile(r"^(build[^/]*|\.git)(/|$)")
 REVIEWED_SCRIPTS = {
     ("examples/readme_commands_test.cpp", '"cd \\"$1\\" && " + command'):
         "the README's own command lines, run as a user types them into a shell",
-    ("examples/readme_commands_test.cpp", '"cd \\"$1\\" && exec " + server'):
-        "the README's own command line of the server, run as a user types it into a shell",
+    ("examples/readme_commands_test.cpp", 'session'):
+        "the README's own command lines of the server and its stop, run in one shell as a user types them",
 }
 # Files whose calls are the shell runner itself: the common library's
 # RunShellCommand, its declaration and its test.
