@@ -22,6 +22,7 @@ namespace Qev::sweep {
 inline constexpr const char* kClassMode = "--sweep-class";        // <catalog> <class>
 inline constexpr const char* kListModuleMode = "--sweep-list-module";  // <module path>
 inline constexpr const char* kListKernelMode = "--sweep-list-kernel";  // every catalog's classes
+inline constexpr const char* kListFilesMode = "--sweep-list-files";    // the file parameters of every class
 
 // The file descriptor of the report pipe in a child.
 inline constexpr int kReportDescriptor = 3;
