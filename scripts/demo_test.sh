@@ -240,6 +240,24 @@ ln -sf "$work/nowhere.qevx" "$work/dangling/midi_demo.qevx"
 demo dangling 1 "^midi_demo\.qevx: FAILED, the demo's own step for it ended with status 1: cp: " '^demo\.qevx: read through' \
   'The gallery FAILED'
 
+# An output folder in which no folder can be made (immutable, where the file
+# system and the account allow it; root writes into read-only folders): each
+# example's own mkdir fails, and each has its FAILED line.
+mkdir -p "$work/immutable.out"
+if chattr +i "$work/immutable.out" 2>/dev/null; then
+  status=0
+  QEV_DEMO_BUILD=0 QEV_DEMO_BUILD_DIR=$build QEV_DEMO_OUTPUT=$work/immutable.out "$root/scripts/demo.sh" midi_demo demo \
+    >"$work/immutable.txt" 2>&1 || status=$?
+  chattr -i "$work/immutable.out"
+  if ((status != 1)) || [[ $(grep -c "FAILED, the demo's own step for it ended with status 1: mkdir: " "$work/immutable.txt") != 2 ]]; then
+    echo "FAIL immutable: status $status"
+    failures=$((failures + 1))
+  fi
+  sed "s/^/  immutable: /" "$work/immutable.txt"
+else
+  echo "  immutable: skipped, this file system or account makes no folder immutable"
+fi
+
 # Two demos named one empty output folder: one writes it, the other is
 # refused and changes nothing in it.
 mkdir -p "$work/shared.out"

@@ -24,7 +24,8 @@
 # they fail too. qev_services_start returns non-zero and says why when a
 # service does not come up in time; qev_services_stop stops everything
 # started, in reverse order, and removes the folder (test.sh calls it from its
-# EXIT trap, so it runs also when a test or the build fails);
+# EXIT trap, so it runs also when a test or the build fails; a watchdog does
+# the same once the shell that started them has gone without it, killed);
 # qev_services_keep_logs <folder> copies the services' logs there before
 # (test.sh does when tests failed).
 
