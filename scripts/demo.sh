@@ -662,11 +662,29 @@ if (($#)) && [[ $1 != -- ]]; then
 fi
 
 if [[ ${QEV_DEMO_BUILD:-1} != 0 ]]; then
-  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  # CMake reads a ';' in a path as a list's separator: a tree whose path
+  # holds one is configured and built through a link of a plain name to it,
+  # kept in the user's cache folder (the build folder remembers the path it
+  # was configured from).
+  source_path=$root build_path=$dir
+  if [[ $root == *\;* ]]; then
+    links=${XDG_CACHE_HOME:-$HOME/.cache}/qevra/trees
+    [[ $links == *\;* ]] && links=${TMPDIR:-/tmp}/qevra-trees-$(id -u)
+    mkdir -p "$links"
+    source_path=$links/$(printf '%s' "$root" | sha256sum | cut -c1-16)
+    ln -sfn "$root" "$source_path"
+    [[ $dir == "$root"/* ]] && build_path=$source_path/${dir#"$root"/}
+  fi
+  if [[ $build_path == *\;* ]]; then
+    echo "demo: the build folder $dir holds a ';', which CMake reads as a list's separator: name another one" \
+      "(QEV_DEMO_BUILD_DIR)" >&2
+    exit 2
+  fi
+  export CCACHE_BASEDIR=$source_path CCACHE_NOHASHDIR=1
   # Each step waited for in the background, so that a signal's trap runs at once.
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON >/dev/null &
+  cmake -S "$source_path" -B "$build_path" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON >/dev/null &
   wait $!
-  cmake --build "$dir" -j "$(nproc)" --target qev_demo &
+  cmake --build "$build_path" -j "$(nproc)" --target qev_demo &
   wait $!
   echo "Built in $SECONDS s"
 fi
