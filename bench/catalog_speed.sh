@@ -27,7 +27,7 @@ QevGestureProcessing|qev_gesture_bench|TrajectoryAverageCurvature|VtkPCACurvatur
 QevGestureProcessingSynchronization|qev_recurrence_bench|BM_RecurrencePlotEngine|BM_EigenPairwiseDistances|real_time|recurrence plot|Eigen's pairwise distances
 QevPCMAudioBuffer|qev_pcm_audio_bench|BM_Buffer_16s_to_32f|BM_Vconvert_16s_to_32f|real_time|16-bit to float buffer|the primitives' conversion
 QevBaseAudio|qev_audio_processing_bench|smoothed_mix/block|smoothed_mix/loop|real_time|smoothed mix|a plain loop
-QevAudioAnalysis|qev_audio_analysis_bench|convolution/block|convolution/zita|real_time|convolution|zita-convolver
+QevConvolution|qev_audio_analysis_bench|convolution/block|convolution/zita|real_time|convolution|zita-convolver
 QevSystemDirectX|qev_directx_sound_bench|BM_RingDrainFullVolume|BM_MemcpyBaseline|real_time|sound ring drain|memcpy
 QevOpenCV|qev_opencv_bench|opencv/good_features/1/block/real_time|opencv/good_features/1/opencv/real_time|real_time|good features to track|bare OpenCV
 QevGraphs|qev_graphs_bench|GraphRenderer|PlainCairoStroke|real_time|scalar graph|a plain Cairo stroke

@@ -13,6 +13,9 @@ and fails on:
   joining texts, unless it stands in the reviewed table below; values reach
   such a script as its positional parameters ("$1"), never inside it.
 
+A constant of the same file that is bound to string literals alone
+(`const char* const script = "...";`) counts as those literals.
+
 Usage: check_no_shell.py SOURCE_FOLDER [FILE...]
 With files, only those are read (the check's own test). Exits 1 naming each
 call, with its file and line; 2 when there was nothing to read.
@@ -30,8 +33,8 @@ SKIPPED_FOLDERS = re.compile(r"^(build[^/]*|\.git)(/|$)")
 REVIEWED_SCRIPTS = {
     ("examples/readme_commands_test.cpp", '"cd \\"$1\\" && " + command'):
         "the README's own command lines, run as a user types them into a shell",
-    ("examples/readme_commands_test.cpp", '"cd \\"$1\\" && exec " + server'):
-        "the README's own command line of the server, run as a user types it into a shell",
+    ("examples/readme_commands_test.cpp", 'session'):
+        "the README's own command lines of the server and its stop, run in one shell as a user types them",
 }
 # Files whose calls are the shell runner itself: the common library's
 # RunShellCommand, its declaration and its test.
@@ -44,9 +47,6 @@ REVIEWED_FILES = {
 CALL = re.compile(r"(?<![\w.>])(?:std::|::)?(system|popen|RunShellCommand)\s*\(")
 SHELL_SCRIPT = re.compile(r'"(?:/bin/)?(?:ba)?sh"\s*,\s*"-c"\s*,')
 STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
-# A name given a string literal once and for all ("const char* const script = "...";").
-LITERAL_NAME = re.compile(r'\b(?:constexpr\s+)?(?:const\s+)?char\s*(?:const\s*)?\*\s*(?:const\s+)?(\w+)\s*=\s*'
-                          r'((?:"(?:[^"\\\n]|\\.)*"\s*)+);')
 
 
 def tracked_sources(root):
@@ -116,14 +116,22 @@ def argument_at(text, start, closing=")"):
     return text[start:]
 
 
-def is_literal(argument, literal_names=()):
-    """Only string literals, written side by side (std::string of them too), or
-    a name the file gives a literal."""
-    if argument.strip() in literal_names:
-        return True
+def is_literal(argument):
+    """Only string literals, written side by side (std::string of them too)."""
     argument = re.sub(r"^\s*std::string\s*\((.*)\)\s*$", r"\1", argument, flags=re.S)
     rest = STRING.sub("", argument).strip()
     return bool(STRING.search(argument)) and rest == ""
+
+
+def constant_literal(text, argument):
+    """Whether the argument names a constant of the text bound to string literals alone."""
+    name = argument.strip()
+    if not re.fullmatch(r"[A-Za-z_]\w*", name):
+        return False
+    binding = re.compile(r"\bconst(?:expr)?\b[^;={}()]*\b" + name + r"\s*(?:\[\s*\])?\s*=")
+    literals = re.compile(r"(?:\s*" + STRING.pattern + r")+\s*;")
+    bindings = [literals.match(text, m.end()) for m in binding.finditer(text)]
+    return bool(bindings) and all(bindings)
 
 
 def findings(root, name):
@@ -134,16 +142,16 @@ def findings(root, name):
     if not CALL.search(text) and not SHELL_SCRIPT.search(text):
         return
     text = without_comments(text)
-    literal_names = {match.group(1) for match in LITERAL_NAME.finditer(text)}
     line_of = lambda at: text.count("\n", 0, at) + 1
     for call in CALL.finditer(text):
         argument = argument_at(text, call.end())
-        if not is_literal(argument, literal_names):
+        if not is_literal(argument) and not constant_literal(text, argument):
             yield (f"{name}:{line_of(call.start())}: {call.group(1)}() of a command built from texts: "
                    f"{' '.join(argument.split())}")
     for script in SHELL_SCRIPT.finditer(text):
         argument = " ".join(argument_at(text, script.end()).split())
-        if not is_literal(argument, literal_names) and (name, argument) not in REVIEWED_SCRIPTS:
+        if not is_literal(argument) and not constant_literal(text, argument) and \
+                (name, argument) not in REVIEWED_SCRIPTS:
             yield f"{name}:{line_of(script.start())}: a shell script built from texts: {argument}"
 
 

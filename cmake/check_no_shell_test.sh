@@ -11,7 +11,7 @@ void a(const std::string& path) { std::system(("rm -rf '" + path + "'").c_str())
 void b(const std::string& path) { FILE* f = ::popen(("cat " + path).c_str(), "r"); }
 void c(const char* line) { system(line); }
 void d(const std::string& p) { Run({"/bin/sh", "-c", "ls " + p}); }
-void e(std::string script) { Run({"sh", "-c", script}); }
+void e(const std::string& p) { const std::string listing = "ls " + p; Run({"sh", "-c", listing}); }
 CPP
 cat >"$work/clean.cpp" <<'CPP'
 // std::system(("rm -rf " + path).c_str()) in a comment is no call
@@ -19,8 +19,7 @@ bool a() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
 void b(const std::string& path) { tqc::RunProgram({"rm", "-rf", "--", path}); }
 void c(const std::string& p) { Run({"/bin/sh", "-c", "ls -- \"$1\"", "sh", p}); }
 void d() { throw std::system_error(1, std::generic_category(), "x"); }
-const char* const script = "echo fixed; exit 0";
-void e() { Run({"sh", "-c", script}); }
+void e() { const char* const fixed = "cat; echo done"; Run({"sh", "-c", fixed}); }
 CPP
 status=0
 out=$("$here/check_no_shell.py" "$work" offending.cpp 2>&1)

@@ -510,12 +510,16 @@ TEST(DescriptionCache, AChangedModuleIsLoadedAndItsEntryRewrittenAtTheNextStart)
 }
 
 // Processes of six users and jobs (a HOME each, one with a configuration
-// folder of its own, a PATH each) start one after another on one kernel
-// folder with the catalogs of the older kind: once the first has made their
-// caches, the other five map no catalog module but the storage that reads
-// the patch, where each bound the legacy module again and rewrote its cache.
-// A user whose settings store holds something gets a catalog of its own
-// (its first start binds the module), and the others keep theirs.
+// folder of its own, a PATH each, and a settings store each, of the editor's
+// settings, each of its own size and time) start one after another on one
+// kernel folder with the catalogs of the older kind: once the first has made
+// their caches, none of the others maps a catalog module but the storage
+// that reads the patch, where each bound the legacy module again and
+// rewrote its cache (a cache was kept per store's size and time, four at
+// most). The legacy catalog's cache is kept by what the store holds of the
+// keys the module reads. A user whose store registers a component gets a
+// catalog of its own (its first start binds the module), and the others
+// keep theirs.
 TEST(DescriptionCache, EnvironmentsSharingAKernelFolderBindNoOlderModuleAfterTheFirst)
 {
     // The demo's kernel blocks load no implementation part in their Init.
@@ -532,6 +536,14 @@ TEST(DescriptionCache, EnvironmentsSharingAKernelFolderBindNoOlderModuleAfterThe
             variables.push_back("XDG_CONFIG_HOME=" + folder.MakeFolder("config3"));
         return variables;
     };
+    const auto store = [&](int k, const std::string& keys) {
+        const fs::path file = folder / (k == 3 ? "config3/Tenquil/settings.xml"
+                                               : "home" + std::to_string(k) + "/.config/Tenquil/settings.xml");
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::trunc)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<Tenquil_Settings>\n" << keys
+            << "</Tenquil_Settings>\n";
+    };
     // The catalog modules a start mapped, but the storage's.
     const auto bound = [&](const ConsoleRun& run) {
         std::set<std::string> modules = InCatalogs(run.mapped, true);
@@ -541,16 +553,25 @@ TEST(DescriptionCache, EnvironmentsSharingAKernelFolderBindNoOlderModuleAfterThe
         return modules;
     };
     for (int k = 0; k < 6; ++k) {
-        SCOPED_TRACE(k);
-        const ConsoleRun run = RunConsole(folder, kernel, patch, "user" + std::to_string(k), environment(k), kKernelOnly);
-        ASSERT_EQ(run.code, 0) << run.output;
-        if (k > 0) {
-            EXPECT_EQ(bound(run), std::set<std::string>{}) << Joined(run.mapped);
-        }
+        std::string keys = "<Key Name=\"Software\"><Key Name=\"Tenquil\"><Key Name=\"QevraGUI\">";
+        for (int width = 0; width <= k; ++width)
+            keys += "<Value Name=\"Width" + std::to_string(width) + "\" Type=\"String\">" + std::to_string(640 + k) +
+                    "</Value>";
+        store(k, keys + "</Key></Key></Key>\n");
     }
-    fs::create_directories(folder / "home6/.config/Tenquil");
-    std::ofstream(folder / "home6/.config/Tenquil/settings.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings/>\n";
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE("user " + std::to_string(k) + ", start " + std::to_string(round + 1));
+            const ConsoleRun run = RunConsole(folder, kernel, patch, "user" + std::to_string(k) + "_" + std::to_string(round),
+                                              environment(k), kKernelOnly);
+            ASSERT_EQ(run.code, 0) << run.output;
+            if (k > 0 || round > 0) {
+                EXPECT_EQ(bound(run), std::set<std::string>{}) << Joined(run.mapped);
+            }
+        }
+    store(6, "<Key Name=\"HKEY_CLASSES_ROOT\"><Key Name=\"CLSID\"><Key Name=\"{0D3C9A6E-41B7-4F2A-9C85-7E1B2A6F4D30}\">"
+             "<Key Name=\"ProgID\"><Value Name=\"\" Type=\"String\">Maker.Group.Name.1</Value></Key>"
+             "</Key></Key></Key>\n");
     const ConsoleRun own = RunConsole(folder, kernel, patch, "store", environment(6), kKernelOnly);
     ASSERT_EQ(own.code, 0) << own.output;
     EXPECT_EQ(bound(own).count("QevLegacy.so"), 1u) << Joined(own.mapped);

@@ -5,6 +5,8 @@
 // port of its own), each row of its table of stored value forms set by a
 // hand-written patch through QevConsole and read back through the remote
 // client as the table says, and every line of what Qevra does not do tried.
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,8 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,6 +85,8 @@ ShellRun Shell(const std::string& command, const TestFolder& folder, const std::
     const int status = process.Wait();
     return {status, ReadAll(folder / (name + ".out")), ReadAll(folder / (name + ".err"))};
 }
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // The client's command, tried until the server listens (within a minute).
 ShellRun ClientOnceListening(const std::string& command, const TestFolder& folder, const std::string& name)
@@ -182,6 +188,62 @@ TEST(Readme, EachSpeedOfTheCatalogsIsTheLastRecordedRunsFigureBesideItsPeer)
     }
 }
 
+// The catalog table's ids, each that of the catalog its module registers in
+// the build's kernel folder: as the kernel's description caches there give
+// it (a cache file's "<Catalog ID=...>" beside the "<Module FileName=...>"
+// of each module that makes it), once a start of QevQuery has kept the
+// caches of the modules of the older kind too; the kernel's own catalog is
+// "kernel". A patch written from the table names each block's catalog so.
+TEST(Readme, EachCatalogIdOfTheTableIsTheOneItsModuleRegisters)
+{
+    const TestFolder folder;
+    const ShellRun listed =
+        Shell(Quoted(std::string(QEV_BIN_DIR) + "/QevQuery") + " --text_out -q blocks --catalog kernel", folder, "query");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    ASSERT_THAT(listed.out, HasSubstr("catalog_id=\"kernel\"\n"));
+    std::map<std::string, std::set<std::string>> registered{{"QevKernel4", {"kernel"}}};
+    static const std::regex catalog("<Catalog [^>]*\\bID=\"([^\"]*)\""), module("<Module [^>]*\\bFileName=\"([^\"/]*)\\.so\"");
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QEV_BIN_DIR) + "/Catalogs")) {
+        if (entry.path().extension() != ".qevc")
+            continue;
+        const std::string text = ReadAll(entry.path().string());
+        std::smatch id;
+        if (!std::regex_search(text, id, catalog))
+            continue;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), module); it != std::sregex_iterator(); ++it)
+            registered[(*it)[1]].insert(id[1]);
+    }
+    const std::string readme = Readme();
+    std::istringstream lines(readme.substr(readme.find("| Module | Catalog id |")));
+    int rows = 0;
+    for (std::string line; std::getline(lines, line) && line.starts_with("|");) {
+        if (!line.starts_with("| Qev"))
+            continue;
+        ++rows;
+        SCOPED_TRACE(line.substr(0, line.find(" | ", line.find(" | ") + 3)));
+        // "| modules | ids | ...": the modules ("QevKernel4 (kernel)" is
+        // QevKernel4) and their ids, one for all or one each.
+        const std::size_t second = line.find(" | ", 2);
+        const std::size_t third = line.find(" | ", second + 3);
+        const auto split = [](const std::string& cell) {
+            std::vector<std::string> items;
+            std::istringstream in(cell);
+            for (std::string item; std::getline(in >> std::ws, item, ',');)
+                items.push_back(item.substr(0, item.find(" (")));
+            return items;
+        };
+        const std::vector<std::string> modules = split(line.substr(2, second - 2));
+        const std::vector<std::string> ids = split(line.substr(second + 3, third - second - 3));
+        ASSERT_TRUE(ids.size() == 1 || ids.size() == modules.size()) << line;
+        for (std::size_t k = 0; k < modules.size(); ++k) {
+            const auto found = registered.find(modules[k]);
+            ASSERT_NE(found, registered.end()) << "no catalog registers the module " << modules[k];
+            EXPECT_EQ(found->second, std::set<std::string>{ids[ids.size() == 1 ? 0 : k]}) << modules[k];
+        }
+    }
+    EXPECT_GE(rows, 38);
+}
+
 // The pages of docs/ in short sections with headings: no paragraph of text
 // runs over 16 lines (lists, tables and code apart) and no section over 60
 // lines, and the CI timings are a table.
@@ -230,7 +292,7 @@ TEST(Readme, EveryCommandOfTheWorkedPatchRunsAsWritten)
     const TestFolder folder;
     std::ofstream(folder / "times_four.qevx", std::ios::binary) << patches[0];
     const std::vector<std::string> commands = Lines(FencedBlocks(readme, "sh").at(2));
-    ASSERT_EQ(commands.size(), 5u);
+    ASSERT_EQ(commands.size(), 6u);
     const std::string port = std::to_string(Qev::remote::testing::FreeTcpPort());
 
     const ShellRun query = Shell(InThisBuild(commands[0], port), folder, "query");
@@ -244,11 +306,18 @@ TEST(Readme, EveryCommandOfTheWorkedPatchRunsAsWritten)
     // Its blocks, written by hand, take their classes' signatures without a word.
     EXPECT_THAT(console.out + console.err, ::testing::Not(HasSubstr("declared afresh")));
 
+    // The server and its stop in one shell, as a user types them there: the
+    // clients run while the shell waits (on a FIFO) between the two lines.
     ASSERT_TRUE(commands[2].ends_with(" &")) << commands[2];
     EXPECT_THAT(commands[2], HasSubstr("--server-path . "));
+    EXPECT_EQ(commands[5], "kill $!");
+    const std::string fifo = folder / "go";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string server = InThisBuild(commands[2].substr(0, commands[2].size() - 2), port);
-    TestProcess served({"/bin/sh", "-c", "cd \"$1\" && exec " + server, "sh", folder.Path()}, folder / "server.out",
-                       folder / "server.err");
+    const std::string session = "cd \"$1\" || exit 1\n" + server + " >server.out 2>server.err &\nread go <\"$2\"\n" +
+                                commands[5] + "\nwait $!\necho \"the server ended with $?\"\n";
+    TestProcess served({"/bin/sh", "-c", session, "sh", folder.Path(), fifo}, folder / "session.out",
+                       folder / "session.err");
     ASSERT_TRUE(served.Started());
     const ShellRun output = ClientOnceListening(InThisBuild(commands[3], port), folder, "output");
     EXPECT_EQ(output.status, 0) << output.err;
@@ -256,8 +325,9 @@ TEST(Readme, EveryCommandOfTheWorkedPatchRunsAsWritten)
     const ShellRun set = ClientOnceListening(InThisBuild(commands[4], port), folder, "set");
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_THAT(set.out, HasSubstr("set times_four.scalar_value\ntimes_four.scalar_value = 5\n"));
-    served.Signal(SIGTERM);
-    EXPECT_EQ(served.Wait(), 0) << ReadAll(folder / "server.err");
+    std::ofstream(fifo) << "go\n";
+    EXPECT_EQ(served.Wait(), 0) << ReadAll(folder / "session.err");
+    EXPECT_EQ(ReadAll(folder / "session.out"), "the server ended with 0\n") << ReadAll(folder / "server.err");
     EXPECT_THAT(ReadAll(folder / "server.out"), ::testing::Not(HasSubstr("declared afresh")));
 }
 
@@ -510,8 +580,12 @@ struct TriedBy {
 constexpr TriedBy kTried[] = {
     {"Vendor devices", "examples/readme_commands_test.cpp",
      "TEST(ReadmeDoesNotDo, AVendorDeviceWithoutItsSwitchSaysItsLibraryIsMissing)"},
-    {"The ASIO device runs only on JACK", "catalogs/steinberg/device/asio_jack_test.cpp",
+    {"The ASIO device runs on JACK", "catalogs/steinberg/device/asio_jack_test.cpp",
      "TEST_F(JackDevice, ARateTheServerDoesNotRunAtIsRefused)"},
+    {"The ASIO device runs on JACK", "catalogs/steinberg/device/asio_startup_test.cpp",
+     "TEST_F(SimulatedDeviceTest, ARateTheDriverDoesNotOfferFails)"},
+    {"`qev_remote_client set` takes no size, point or region", "examples/readme_commands_test.cpp",
+     "TEST(ReadmeDoesNotDo, TheRemoteClientsSetTakesNoSizePointOrRegion)"},
     {"A matrix of several rows written on one line", "examples/readme_commands_test.cpp",
      "TEST(Readme, EveryStoredValueFormOfTheTableIsReadFromAHandWrittenPatchAndReadBack)"},
     {"The reader takes a size only in its hex form", "examples/readme_commands_test.cpp",
@@ -523,7 +597,7 @@ constexpr TriedBy kTried[] = {
     {"With `--nowindow` a patch that reads keys", "examples/readme_commands_test.cpp",
      "TEST(ReadmeDoesNotDo, WithoutWindowsAPatchThatReadsKeysFailsToInitialise)"},
     {"OniPlayer2 plays no frame", "catalogs/rgbd_openni2/oni_player2_test.cpp",
-     "TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)"},
+     "TEST(OniPlayer2Dummy, DebiansFileDevicePlaysNoFrameOfADummyRecordingAndThePlayerSaysSo)"},
     {"Windows are X11 or Qt off-screen only", "examples/readme_commands_test.cpp",
      "TEST(ReadmeDoesNotDo, WithoutADisplayAPatchRunsWithoutItsWindowsAndTheConsoleSaysSo)"},
     {"The host, CUDA and GPU images still differ", "catalogs/cuda/cuda_host_rules_test.cpp",
@@ -537,19 +611,21 @@ TEST(Readme, EveryLineOfWhatQevraDoesNotDoIsTriedByATest)
     ASSERT_NE(section, std::string::npos);
     const std::size_t end = readme.find("\n## ", section + 1);
     std::istringstream lines(readme.substr(section, end - section));
-    int bullets = 0;
+    std::size_t tried = 0;
     for (std::string line; std::getline(lines, line);) {
         if (!line.starts_with("- "))
             continue;
-        ++bullets;
-        const TriedBy* tried = nullptr;
+        // Each test that tries the line (a line of two claims has two).
+        std::size_t tests = 0;
         for (const TriedBy& entry : kTried)
-            if (line.substr(2).starts_with(entry.line))
-                tried = &entry;
-        ASSERT_NE(tried, nullptr) << "no test tries: " << line;
-        EXPECT_THAT(ReadAll(std::string(QEV_SOURCE_DIR) + "/" + tried->file), HasSubstr(tried->test)) << line;
+            if (line.substr(2).starts_with(entry.line)) {
+                ++tests;
+                EXPECT_THAT(ReadAll(std::string(QEV_SOURCE_DIR) + "/" + entry.file), HasSubstr(entry.test)) << line;
+            }
+        EXPECT_GT(tests, 0u) << "no test tries: " << line;
+        tried += tests;
     }
-    EXPECT_EQ(bullets, static_cast<int>(std::size(kTried)));
+    EXPECT_EQ(tried, std::size(kTried));
 }
 
 // A shell command in the folder with variables of the environment left out
@@ -560,19 +636,83 @@ ShellRun Without(const std::string& variables, const std::string& command, const
     return Shell("unset " + variables + "; " + command, folder, name);
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// Each vendor device the line names, in its example, without its switch:
+// the patch does not start (250) and its block says what is missing (its
+// library, or its device; the CUDA runtime's words depend on the machine's
+// driver).
+struct Unswitched {
+    const char* example;
+    const char* variable;
+    const char* said;  // null: whatever the block says
+};
 
 TEST(ReadmeDoesNotDo, AVendorDeviceWithoutItsSwitchSaysItsLibraryIsMissing)
 {
+    const Unswitched devices[] = {
+        {"kinect1_demo", "QEV_RGBD_SIMULATED", "No Kinect device detected!"},
+        {"kinect2_demo", "QEV_RGBD_SIMULATED", "Error initializing Kinect"},
+        {"leap_demo", "QEV_LEAP_SIMULATED", "Leap Motion SDK not available"},
+        {"ids_demo", "QEV_IDS_SIMULATED", "the requested device isn't available or isn't detected"},
+        {"epix_demo", "QEV_EPIX_SIMULATED", "Device (epix, Epix_board_device) not found"},
+        {"si1280_demo", "QEV_SI1280_SIMULATED", "SI_OpenCamera"},
+        {"decklink_demo", "QEV_DECKLINK_SIMULATED", "The DeckLink drivers may not be installed"},
+        {"ni_demo", "QEV_NIDAQ_SIMULATED", "The National Instruments driver is not installed on this computer"},
+        {"cuda_demo", "QEV_CUDA_SIMULATED", nullptr},
+    };
     const TestFolder folder;
-    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/ni_demo.qevx", folder / "ni_demo.qevx");
-    const ShellRun run = Without("QEV_NIDAQ_SIMULATED",
-                                 Quoted(QEV_CONSOLE) + " ni_demo.qevx --nowindow --disable-esc --max-execution-time 1",
-                                 folder, "ni");
-    EXPECT_EQ(run.status, 250) << run.out;
-    const std::string said = "The National Instruments driver is not installed on this computer";
-    EXPECT_THAT(run.err, HasSubstr(said));
-    EXPECT_THAT(Unwrapped(Readme()), HasSubstr("without its switch a device says its library is missing (\"" + said));
+    for (const Unswitched& device : devices) {
+        SCOPED_TRACE(device.example);
+        const std::string patch = std::string(device.example) + ".qevx";
+        std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + patch, folder / patch);
+        const ShellRun run = Without(device.variable,
+                                     Quoted(QEV_CONSOLE) + " " + patch + " --nowindow --disable-esc --max-execution-time 1",
+                                     folder, device.example);
+        EXPECT_EQ(run.status, 250) << run.out;
+        EXPECT_TRUE(std::regex_search(run.err, std::regex("failed in (Init|Start): "))) << run.err;
+        if (device.said) {
+            EXPECT_THAT(run.err, HasSubstr(device.said));
+        }
+    }
+    EXPECT_THAT(Unwrapped(Readme()),
+                HasSubstr("without its switch a device's patch does not start (status 250), its block saying what is "
+                          "missing: its library (\"" + std::string(devices[7].said) + "\") or its device (\"" +
+                          devices[0].said + "\")"));
+}
+
+// The remote client's set, given a size, a point or a region in any of the
+// forms the table gives (the stored one, the one get prints): refused with
+// the reason, the client ending with 1.
+TEST(ReadmeDoesNotDo, TheRemoteClientsSetTakesNoSizePointOrRegion)
+{
+    struct Refused {
+        const char* label;
+        const char* parameter;
+        const char* value;
+        const char* reason;
+    };
+    const Refused refused[] = {
+        {"blur", "Neightborhood", "0x0500000007000000", "it takes a size of two integers"},
+        {"blur", "Neightborhood", "5; 7", "it takes a size of two integers"},
+        {"keystone", "param_point1", "(8; 40)", "it takes a point of two integers"},
+        {"probe", "paramPosition", "(0.1; 0.5)", "it takes a point of two numbers"},
+        {"picture", "roi", "0;16;0;16;32", "it takes a region of integers"},
+        {"picture", "roi", "(16; 0) 16; 32", "it takes a region of integers"},
+    };
+    ServedPatches served;
+    ASSERT_TRUE(served.Started());
+    int k = 0;
+    for (const Refused& value : refused) {
+        SCOPED_TRACE(std::string(value.parameter) + " = " + value.value);
+        const ShellRun run = served.Client(std::string("connect value_forms.qevx set ") + value.label + " " +
+                                               value.parameter + " " + Quoted(value.value),
+                                           "set" + std::to_string(k++));
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_THAT(run.err, HasSubstr(std::string("The value \"") + value.value + "\" of parameter \"" +
+                                       value.parameter + "\" is refused: " + value.reason));
+    }
+    served.Stop();
+    EXPECT_THAT(ReadmeLine(Readme(), "- `qev_remote_client set` takes no size, point or region"),
+                HasSubstr("(\"" + std::string(refused[0].reason) + "\")"));
 }
 
 TEST(ReadmeDoesNotDo, QevQueryMatchesClassIdsAndTheReadmesGrepPrintsTheId)
@@ -586,10 +726,10 @@ TEST(ReadmeDoesNotDo, QevQueryMatchesClassIdsAndTheReadmesGrepPrintsTheId)
     EXPECT_THAT(byId.out, HasSubstr("class_id=\"opencv_image_blur\""));
     // The README's grep, as written.
     const std::string readme = Readme();
-    const std::regex grep("`(QevQuery --text_out -q blocks \\| grep [^`]*)`");
+    const std::regex grep("`(build/bin/QevQuery --text_out -q blocks \\| grep [^`]*)`");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(readme, found, grep));
-    const ShellRun run = Shell(InThisBuild("build/bin/" + found[1].str(), "0"), folder, "grep");
+    const ShellRun run = Shell(InThisBuild(found[1].str(), "0"), folder, "grep");
     EXPECT_EQ(run.out, "class_id=\"opencv_image_blur\"\n") << run.err;
     EXPECT_THAT(readme, HasSubstr("prints `class_id=\"opencv_image_blur\"`"));
 }

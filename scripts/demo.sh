@@ -8,8 +8,9 @@
 # a free port in place of the one it stores, the files it ships beside it.
 # The output folder is the demo's own: a new folder of build/demo-output/
 # for each run, or the one QEV_DEMO_OUTPUT names, which must be new or empty
-# (any other is refused, and nothing in it touched); the script removes
-# nothing it did not write.
+# (any other is refused, and nothing in it touched; a demo that another
+# demo writes into is refused too); the script removes nothing it did not
+# write.
 # For each example one line says what it computed: the first numbers of each
 # text file it wrote, the tone of each wave file (sox), the size of the other
 # files, or the outputs of a served example read through the remote test
@@ -17,12 +18,13 @@
 #
 # An example fails when QevConsole ends with a status other than 0, when its
 # kernel log has an entry of an error or failure that the example does not
-# expect, or when it computed nothing; the script then ends with status 1,
-# after running the others. Each example runs in a process group of its own
-# with everything it starts (the console, a stream sender, the simulated
-# microDig, the remote client): the group is ended when the example ends,
-# and every group when the script ends, is interrupted or terminated (then
-# with status 130). The services are stopped at the end.
+# expect, when it computed nothing, or when a step of the script's own for
+# it failed (a folder it could not make, a file it could not copy); the
+# script then ends with status 1, after running the others. What an example
+# starts (a stream sender, the simulated microDig, a served console) ends
+# with it. Interrupted or terminated at any moment (the installation, the
+# build, the examples, the services' start or stop), the script ends
+# everything it started and ends with status 130 ("The run's life" below).
 #
 #   scripts/demo.sh                      install, build, run the 90 examples
 #   scripts/demo.sh <name>...            those examples alone (e.g. midi_demo)
@@ -38,34 +40,201 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${QEV_DEMO_BUILD_DIR:-$root/build}
 examples=${QEV_DEMO_EXAMPLES:-$root/examples}
-started=$SECONDS
-
-# A folder the user names is written only when it is new or empty: what it
-# holds is never the demo's to replace.
-if [[ -n ${QEV_DEMO_OUTPUT:-} ]]; then
-  out=$QEV_DEMO_OUTPUT
-  if [[ -e $out || -L $out ]] && { [[ ! -d $out ]] || [[ ! -r $out ]] || [[ -n $(ls -A "$out") ]]; }; then
-    echo "demo: the output folder $out (QEV_DEMO_OUTPUT) is not a new or empty folder: the demo writes only into a" \
-      "folder of its own; nothing in it was changed" >&2
-    exit 2
-  fi
-fi
-
-if [[ ${QEV_DEMO_BUILD:-1} != 0 ]]; then
-  "$root/scripts/install-deps.sh"
-  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON >/dev/null
-  cmake --build "$dir" -j "$(nproc)" --target qev_demo
-  echo "Built in $((SECONDS - started)) s"
-fi
 console=$dir/bin/QevConsole
 client=$dir/bin/qev_remote_client
 kernel=$dir/bin/QevKernel4.so
 
-if (($#)) && [[ $1 == -- ]]; then
+# ---- The run's life ---------------------------------------------------------
+# The script as started (the run's supervisor) sets its one trap before it
+# starts anything, installs what is missing, then runs the rest of the demo
+# (this script again, with _QEV_DEMO_STATE set: the build, the services, the
+# examples and everything they start) as one process group of its own. INT,
+# TERM or HUP to the supervisor (a Ctrl+C, a kill) sends TERM to that group,
+# whose stop ends the examples and stops the services, the JACK server (which
+# runs in a session of its own) and the broker included, and it is waited
+# for; a second signal kills the group at once, and the services' watchdog
+# (scripts/services.sh) then stops what the group started outside it. A
+# watchdog of the supervisor's, in a session of its own, does the same when
+# the supervisor itself is killed (SIGKILL included). The run's state (the
+# group, the services' folder, the examples' lines) is a temporary folder of
+# the supervisor's, removed at its end.
+
+# members <group> [<pid>...]: the processes of the group that run (zombies
+# apart), but the shell's own and those given; read from /proc, so that
+# listing them starts no process of the group.
+members() {
+  local group=$1 f line rest pid st pg _ skip
   shift
-  exec "$console" "$examples/demo.qevx" "$@"
+  for f in /proc/[0-9]*/stat; do
+    { read -r line <"$f"; } 2>/dev/null || continue
+    pid=${line%% *}
+    rest=${line##*) }
+    read -r st _ pg _ <<<"$rest"
+    [[ $pg == "$group" && $st != Z && $pid != "$BASHPID" && $pid != "$$" ]] || continue
+    for skip in "$@"; do [[ $pid == "$skip" ]] && continue 2; done
+    echo "$pid"
+  done
+}
+
+# tree <signal> <pid>: the signal to the process and to every process below it.
+tree() {
+  local child
+  for child in $(ps -o pid= --ppid "$2" 2>/dev/null); do tree "$1" "$child"; done
+  kill "-$1" "$2" 2>/dev/null || true
+}
+
+# end_group <group> <seconds> [<pid>...]: TERM to the group's processes (but
+# those given), KILL to those still running after the seconds.
+end_group() {
+  local group=$1 tenths=$(($2 * 10)) left
+  shift 2
+  mapfile -t left < <(members "$group" "$@")
+  ((${#left[@]})) || return 0
+  kill -TERM "${left[@]}" 2>/dev/null || true
+  while ((tenths-- > 0)); do
+    mapfile -t left < <(members "$group" "$@")
+    ((${#left[@]})) || return 0
+    sleep 0.1
+  done
+  kill -KILL "${left[@]}" 2>/dev/null || true
+}
+
+# The supervisor's watchdog: once the supervisor has gone without ending the
+# run (it was killed), the run's group is stopped as a signal stops it.
+watchdog() {
+  local supervisor=$1 state=$2 group install
+  trap '' INT TERM HUP
+  while [[ -d $state ]] && kill -0 "$supervisor" 2>/dev/null; do sleep 0.5; done
+  [[ -d $state && ! -e $state/ended ]] || exit 0
+  install=$(cat "$state/install" 2>/dev/null || true)
+  [[ -n $install ]] && tree TERM "$install"
+  group=$(cat "$state/group" 2>/dev/null || true)
+  if [[ -n $group ]]; then
+    kill -TERM -- "-$group" 2>/dev/null || true
+    end_group "$group" 15
+  fi
+  services_gone "$state" 15
+  rm -rf -- "${state:?}"
+}
+
+# services_gone <state> <seconds>: waits until the run's services' folder
+# is gone (the services stopped), at most the seconds.
+services_gone() {
+  local folder tenths=$(($2 * 10))
+  folder=$(cat "$1/services" 2>/dev/null || true)
+  [[ -n $folder ]] || return 0
+  while [[ -d $folder ]] && ((tenths-- > 0)); do sleep 0.1; done
+}
+
+supervise() {
+  local state= group= install= stopping=0 status=0
+  stop() {
+    if ((stopping)); then
+      # (The group's end by KILL is no news to the one who asked for it.)
+      exec 2>/dev/null
+      [[ -n $install ]] && tree KILL "$install"
+      [[ -n $group ]] && { kill -KILL -- "-$group" 2>/dev/null || true; }
+    else
+      stopping=1
+      [[ -n $install ]] && tree TERM "$install"
+      [[ -n $group ]] && { kill -TERM -- "-$group" 2>/dev/null || true; }
+    fi
+    return 0
+  }
+  ended() {
+    local code=$?
+    ((stopping)) && code=130
+    [[ -n $state ]] || exit "$code"
+    : >"$state/ended"
+    if [[ -n $group ]]; then
+      # What is left of the group once its shell has gone (killed).
+      local tenths=150
+      while [[ -n $(members "$group") ]] && ((tenths-- > 0)); do sleep 0.1; done
+      kill -KILL -- "-$group" 2>/dev/null || true
+    fi
+    services_gone "$state" 15
+    rm -rf -- "${state:?}"
+    exit "$code"
+  }
+  trap stop INT TERM HUP
+  trap ended EXIT
+  # A folder the user names is written only when it is new or empty: what it
+  # holds is never the demo's to replace.
+  if [[ -n ${QEV_DEMO_OUTPUT:-} ]]; then
+    local out=$QEV_DEMO_OUTPUT
+    if [[ -e $out || -L $out ]] && { [[ ! -d $out ]] || [[ ! -r $out ]] || [[ -n $(ls -A "$out") ]]; }; then
+      echo "demo: the output folder $out (QEV_DEMO_OUTPUT) is not a new or empty folder: the demo writes only into a" \
+        "folder of its own; nothing in it was changed" >&2
+      exit 2
+    fi
+  fi
+  state=$(mktemp -d "${TMPDIR:-/tmp}/qev_demo.XXXXXX")
+  setsid -f bash -c 'source "$1" && watchdog "$2" "$3"' qev_demo_watchdog "$0" "$$" "$state" \
+    </dev/null >/dev/null 2>&1 || true
+  if [[ ${QEV_DEMO_BUILD:-1} != 0 ]]; then
+    # In the foreground's process group: a password it asks for is asked on the terminal.
+    "$root/scripts/install-deps.sh" &
+    install=$!
+    echo "$install" >"$state/install"
+    wait "$install" || status=$?
+    ((stopping)) && exit 130
+    ((status == 0)) || exit "$status"
+    install=
+  fi
+  set -m
+  _QEV_DEMO_STATE=$state _QEV_DEMO_ELAPSED=$SECONDS bash "$0" "$@" </dev/null &
+  group=$!
+  set +m
+  echo "$group" >"$state/group"
+  # Waited for until it ends; a signal's trap interrupts the wait.
+  while :; do
+    status=0
+    # (Its end by a signal goes unsaid: the stop has said what it is.)
+    wait "$group" 2>/dev/null || status=$?
+    kill -0 "$group" 2>/dev/null || break
+  done
+  if ((status == 0)) && (($#)) && [[ $1 == -- ]] && ! ((stopping)); then
+    # examples/demo.qevx in the foreground, built by the group.
+    shift
+    trap - EXIT INT TERM HUP
+    : >"$state/ended"
+    rm -rf -- "${state:?}"
+    exec "$console" "$examples/demo.qevx" "$@"
+  fi
+  exit "$status"
+}
+
+# Sourced by the watchdog for its functions alone.
+[[ ${BASH_SOURCE[0]} == "$0" ]] || return 0
+if [[ -z ${_QEV_DEMO_STATE:-} ]]; then
+  supervise "$@"
 fi
+
+# ---- The run's group --------------------------------------------------------
+state=$_QEV_DEMO_STATE
+SECONDS=${_QEV_DEMO_ELAPSED:-0}
+unset _QEV_DEMO_STATE _QEV_DEMO_ELAPSED
+stopping=0
+# A signal: TERM to the whole group (the group's shell ignores its own), then
+# the end below, which waits for what it started.
+stop_group() {
+  trap '' INT TERM HUP
+  stopping=1
+  kill -TERM 0 2>/dev/null || true
+  exit 130
+}
+# The end, whatever brought it: the examples and the build end (KILL after
+# 10 s), then the services stop, then whatever else of the group still runs.
+end_of_group() {
+  local code=$?
+  trap '' INT TERM HUP
+  end_group $$ 10 ${QEV_ACTIVEMQ_PID:-} ${QEV_XVFB_PID:-}
+  declare -F qev_services_stop >/dev/null && qev_services_stop
+  end_group $$ 5
+  exit "$code"
+}
+trap stop_group INT TERM HUP
+trap end_of_group EXIT
 
 # The gallery, one example a line:
 #   <name> <seconds of the run> <how> <needs>
@@ -292,12 +461,46 @@ served() {
     echo "QevConsole (server) ended with status $status" >>"$folder/client.err"
     return 0
   fi
-  # The value each "output" command printed last (after the watch).
+  printf '%s\n' "$text" >"$folder/client.out"
+  # The value each "output" command printed last (after the watch), with
+  # every line of a text that spans several (a set of points, a skeleton),
+  # " / " apart.
   while IFS= read -r line; do
-    ((${#line} > 100)) && line="${line:0:100}..."
     values+=${values:+; }$line
-  done < <(grep -E '^[^ ]+\.[^ ]+ = ' <<<"$text" | grep -v ' at [0-9]* us$' | tail -n $((${#words[@]} / 2)))
+  done < <(printed_values <<<"$text" | grep -v ' at [0-9]* us$' | tail -n $((${#words[@]} / 2)))
   echo "$values"
+}
+
+# printed_values: the values the remote client printed ("<label>.<output> =
+# <value>"), one a line: a quoted text's lines joined, " / " apart, each
+# with its blanks made one.
+printed_values() {
+  awk '
+    # Whether the text of the line (after its opening quote, on the first) ends its quotes.
+    function closes(text) {
+      sub(/ at [0-9]+ us$/, "", text)
+      return text ~ /"$/ && text !~ /\\"$/
+    }
+    function flush() { if (record != "") print record; record = ""; open = 0 }
+    /^[^ ]+\.[^ ]+ = / && !open {
+      flush()
+      record = $0
+      value = substr($0, index($0, " = ") + 3)
+      open = value ~ /^"/ && !closes(substr(value, 2))
+      next
+    }
+    open {
+      line = $0
+      gsub(/[ \t]+/, " ", line)
+      sub(/^ /, "", line)
+      sub(/ $/, "", line)
+      record = record " / " line
+      if (closes(line)) open = 0
+      next
+    }
+    { flush() }
+    END { flush() }
+  '
 }
 
 # kernel_folder <folder> <catalog>/<class>/<physical>=<name>...: a kernel
@@ -339,8 +542,12 @@ kernel_folder() {
 # when it failed.
 example() {
   local name=$1 seconds=$2 how=$3 folder=$out/$1 log status=0 allowed= need needs
-  local environment=() helpers=() port url before text errors outputs=() file microdig= line
+  local environment=() port url before text errors outputs=() file microdig= line
   local options=() devices=() entry
+  # The helpers it starts end with it, whatever ends it (a step of its own
+  # that fails ends it at once).
+  helpers=()
+  trap 'kill -TERM "${helpers[@]}" 2>/dev/null || true' EXIT
   log=$folder/$name.log
   mkdir -p "$folder"
   IFS=, read -ra needs <<<"${4/#-/}"
@@ -432,7 +639,7 @@ example() {
   fi
   [[ $how == served ]] && outputs+=("read through qev_remote_client: $text")
   while IFS= read -r file; do
-    [[ -f $folder/$file && $file != *.log && $file != *.err ]] && outputs+=("$(describe "$folder/$file")")
+    [[ -f $folder/$file && $file != *.log && $file != *.err && $file != client.out ]] && outputs+=("$(describe "$folder/$file")")
   done < <(comm -13 <(echo "$before") <(ls "$folder"))
   [[ -n $microdig ]] && outputs+=("the simulated microDig $(tail -n 1 "$folder/microdig.out")")
   if ((${#outputs[@]} == 0)); then
@@ -444,7 +651,7 @@ example() {
 }
 
 mapfile -t table < <(gallery)
-if (($#)); then
+if (($#)) && [[ $1 != -- ]]; then
   chosen=()
   for name in "$@"; do
     line=$(printf '%s\n' "${table[@]}" | grep -E "^${name%.qevx} " || true)
@@ -454,39 +661,50 @@ if (($#)); then
   table=("${chosen[@]}")
 fi
 
+if [[ ${QEV_DEMO_BUILD:-1} != 0 ]]; then
+  # CMake reads a ';' in a path as a list's separator: a tree whose path
+  # holds one is configured and built through a link of a plain name to it,
+  # kept in the user's cache folder (the build folder remembers the path it
+  # was configured from).
+  source_path=$root build_path=$dir
+  if [[ $root == *\;* ]]; then
+    links=${XDG_CACHE_HOME:-$HOME/.cache}/qevra/trees
+    [[ $links == *\;* ]] && links=${TMPDIR:-/tmp}/qevra-trees-$(id -u)
+    mkdir -p "$links"
+    source_path=$links/$(printf '%s' "$root" | sha256sum | cut -c1-16)
+    ln -sfn "$root" "$source_path"
+    [[ $dir == "$root"/* ]] && build_path=$source_path/${dir#"$root"/}
+  fi
+  if [[ $build_path == *\;* ]]; then
+    echo "demo: the build folder $dir holds a ';', which CMake reads as a list's separator: name another one" \
+      "(QEV_DEMO_BUILD_DIR)" >&2
+    exit 2
+  fi
+  export CCACHE_BASEDIR=$source_path CCACHE_NOHASHDIR=1
+  # Each step waited for in the background, so that a signal's trap runs at once.
+  cmake -S "$source_path" -B "$build_path" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON >/dev/null &
+  wait $!
+  cmake --build "$build_path" -j "$(nproc)" --target qev_demo &
+  wait $!
+  echo "Built in $SECONDS s"
+fi
+# examples/demo.qevx alone: the supervisor runs it in the foreground.
+(($#)) && [[ $1 == -- ]] && exit 0
+
 # shellcheck source=scripts/services.sh
 source "$root/scripts/services.sh"
-# The process groups of the examples started (job control gives each
-# background job a group of its own, with everything it starts).
-groups=()
-# end_group <group>: TERM to every process of the group still running.
-end_group() { kill -TERM -- "-$1" 2>/dev/null || true; }
-# At the end, interrupted or terminated: every example's group is ended (a
-# process that outlasts its TERM by 10 s is killed); the services always stop.
-stop_all() {
-  local group left
-  for group in "${groups[@]}"; do end_group "$group"; done
-  # The examples' jobs alone: the services' processes run until stopped.
-  if ((${#groups[@]})); then wait "${groups[@]}" 2>/dev/null || true; fi
-  for _ in $(seq 100); do
-    left=0
-    for group in "${groups[@]}"; do kill -0 -- "-$group" 2>/dev/null && left=1; done
-    ((left)) || break
-    sleep 0.1
-  done
-  for group in "${groups[@]}"; do kill -KILL -- "-$group" 2>/dev/null || true; done
-  qev_services_stop
-}
-trap stop_all EXIT
-trap 'exit 130' INT TERM
 # Whether an example of the table needs <need>.
 needed() { printf '%s\n' "${table[@]}" | awk '{ print $4 }' | tr , '\n' | grep -qx "$1"; }
 services=()
 needed jack && services+=(jack)
 needed broker && services+=(activemq)
-if ((${#services[@]})); then qev_services_start "${services[@]}" >/dev/null; fi
+if ((${#services[@]})); then
+  qev_services_start "${services[@]}" >/dev/null
+  echo "$QEV_SERVICES_DIR" >"$state/services"
+fi
 
 if [[ -n ${QEV_DEMO_OUTPUT:-} ]]; then
+  out=$QEV_DEMO_OUTPUT
   mkdir -p "$out"
 else
   # A new folder for this run; the earlier runs' folders stay as they are.
@@ -496,29 +714,55 @@ else
   until mkdir "$out$suffix" 2>/dev/null; do suffix=_$((${suffix#_} + 1)); done
   out=$out$suffix
 fi
+# The folder is this run's alone: a lock held while the run lasts (the
+# kernel lets it go whatever ends the run), taken before the folder is seen
+# to be empty, so that two demos named one folder never both write into it.
+exec {lock}<"$out"
+if ! flock -n "$lock"; then
+  echo "demo: the output folder $out is being written by another demo; nothing in it was changed" >&2
+  exit 2
+fi
+if [[ -n $(ls -A "$out") ]]; then
+  echo "demo: the output folder $out (QEV_DEMO_OUTPUT) is not a new or empty folder: the demo writes only into a" \
+    "folder of its own; nothing in it was changed" >&2
+  exit 2
+fi
 jobs=${QEV_DEMO_JOBS:-$(($(nproc) / 3 > 2 ? $(nproc) / 3 : 2))}
 echo "The example gallery, ${#table[@]} examples, $jobs at a time; each in its own folder of $out:"
+mkdir "$state/lines"
 failed=0
-running=0
-set -m
-# finished: waits for an example to end, then ends what it left running.
+# The examples running, by process.
+declare -A names=()
+# finished: waits for an example to end and prints its line; one that ended
+# in the script's own step (a folder it could not make, a file it could not
+# copy) without a line of its own is FAILED with what that step said.
 finished() {
-  local ended=
-  wait -n -p ended || failed=1
-  [[ -n $ended ]] && end_group "$ended"
-  running=$((running - 1))
+  local ended= status=0 name said
+  wait -n -p ended "${!names[@]}" || status=$?
+  [[ -n $ended ]] || return 0
+  name=${names[$ended]}
+  unset "names[$ended]"
+  if ((status != 0)) && ! grep -q "^$name\.qevx: FAILED" "$state/lines/$name"; then
+    said=$(grep -v '^$' "$state/lines/$name.err" | tail -n 1 | cut -c1-300 || true)
+    echo "$name.qevx: FAILED, the demo's own step for it ended with status $status${said:+: $said}"
+  elif ((status == 0)) && [[ ! -s $state/lines/$name ]]; then
+    status=1
+    echo "$name.qevx: FAILED, it printed nothing"
+  else
+    cat "$state/lines/$name"
+  fi
+  ((status == 0)) || failed=1
 }
 for line in "${table[@]}"; do
   read -r name seconds how needs <<<"$line"
-  while ((running >= jobs)); do finished; done
-  example "$name" "$seconds" "$how" "$needs" </dev/null &
-  groups+=($!)
-  running=$((running + 1))
+  while ((${#names[@]} >= jobs)); do finished; done
+  example "$name" "$seconds" "$how" "$needs" </dev/null >"$state/lines/$name" 2>"$state/lines/$name.err" &
+  names[$!]=$name
 done
-while ((running > 0)); do finished; done
+while ((${#names[@]} > 0)); do finished; done
 if ((failed)); then
-  echo "The gallery FAILED (the examples marked FAILED above), $((SECONDS - started)) s in all"
+  echo "The gallery FAILED (the examples marked FAILED above), $SECONDS s in all"
 else
-  echo "The gallery ran: ${#table[@]} of ${#table[@]} examples computed what they show, $((SECONDS - started)) s in all"
+  echo "The gallery ran: ${#table[@]} of ${#table[@]} examples computed what they show, $SECONDS s in all"
 fi
 exit "$failed"

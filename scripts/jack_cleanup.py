@@ -21,6 +21,14 @@ Live servers, of this run or of others, are never touched: an entry is
 judged by its process id alone. The registry is changed under JACK's own
 lock (the System V semaphore its library takes). Says on the standard error
 what it removed; exits 0 unless the registry could not be read or written.
+
+With --server NAME it touches what one server of the user left and nothing
+else: the registry entry of that name (once its process is gone), the
+segments that process allocated, and the semaphore files and sockets that
+JACK names after that server. A script that started the server under a
+name of its own frees its leftovers so, whatever else runs on the machine
+(other servers, another user's, a server run by another program than
+jackd, the metadata database that every JACK client of the user shares).
 """
 
 import ctypes
@@ -99,9 +107,11 @@ def text_of(raw):
     return raw.split(b"\0", 1)[0].decode("utf-8", "replace")
 
 
-def clean_registry(uid):
+def clean_registry(uid, only=None):
     """The names of the live servers of the user, and the segment names the
-    registry holds for live processes; frees the rest."""
+    registry holds for live processes; frees the rest (with `only`, a
+    server's name: that server's entry and the segments its process
+    allocated, once the process is gone)."""
     live_servers, live_segments = set(), set()
     if not os.path.exists(REGISTRY):
         return live_servers, live_segments
@@ -119,6 +129,7 @@ def clean_registry(uid):
                 say("%s is of a form this script does not know; nothing changed" % REGISTRY)
                 return live_servers, live_segments
             changed = False
+            gone = set()  # the processes of the entries freed
             for i in range(SERVERS):
                 at = HEADER.size + i * server_length
                 pid, = struct.unpack_from("<i", data, at)
@@ -129,6 +140,9 @@ def clean_registry(uid):
                 if alive(pid):
                     live_servers.add(server)
                     continue
+                if only is not None and server != only:
+                    continue
+                gone.add(pid)
                 data[at:at + server_length] = bytes(server_length)
                 changed = True
                 say("freed the registry entry of server %s (process %d is gone)" % (server, pid))
@@ -140,6 +154,8 @@ def clean_registry(uid):
                     continue
                 if alive(allocator):
                     live_segments.add(segment)
+                    continue
+                if only is not None and allocator not in gone:
                     continue
                 if not segment.startswith(segment_prefix) or "/" in segment[1:]:
                     continue  # another user's, or no name of JACK's
@@ -192,18 +208,51 @@ def clean_files(uid, live_servers, live_segments):
                 say("cannot remove %s: %s" % (path, error.strerror))
 
 
-def main():
+def clean_server_files(uid, server):
+    """The semaphore files and sockets JACK names after the server, which is
+    not running: jack_sem.<uid>_<server>_<client> and jack_<server>_<uid>_<n>."""
+    semaphores = "jack_sem.%d_%s_" % (uid, server)
+    sockets = "jack_%s_%d_" % (server, uid)
+    for name in os.listdir(SHM):
+        path = os.path.join(SHM, name)
+        try:
+            info = os.lstat(path)
+        except FileNotFoundError:
+            continue
+        if info.st_uid != uid:
+            continue
+        if not ((name.startswith(semaphores) and stat.S_ISREG(info.st_mode))
+                or (name.startswith(sockets) and name[len(sockets):].isdigit() and stat.S_ISSOCK(info.st_mode))):
+            continue
+        try:
+            os.unlink(path)
+            say("removed %s, left by the JACK server %s" % (path, server))
+        except OSError as error:
+            if error.errno != errno.ENOENT:
+                say("cannot remove %s: %s" % (path, error.strerror))
+
+
+def main(arguments):
     if not os.path.isdir(SHM):
         return 0
+    only = None
+    if arguments[:1] == ["--server"] and len(arguments) == 2 and arguments[1] and "/" not in arguments[1]:
+        only = arguments[1]
+    elif arguments:
+        say("usage: jack_cleanup.py [--server NAME]")
+        return 2
     uid = os.getuid()
     try:
-        live_servers, live_segments = clean_registry(uid)
+        live_servers, live_segments = clean_registry(uid, only)
     except OSError as error:
         say("the registry %s was left as it is: %s" % (REGISTRY, error.strerror or error))
         return 1
-    clean_files(uid, live_servers, live_segments)
+    if only is None:
+        clean_files(uid, live_servers, live_segments)
+    elif only not in live_servers:
+        clean_server_files(uid, only)
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -24,12 +24,14 @@
 # they fail too. qev_services_start returns non-zero and says why when a
 # service does not come up in time; qev_services_stop stops everything
 # started, in reverse order, and removes the folder (test.sh calls it from its
-# EXIT trap, so it runs also when a test or the build fails);
+# EXIT trap, so it runs also when a test or the build fails; a watchdog does
+# the same once the shell that started them has gone without it, killed);
 # qev_services_keep_logs <folder> copies the services' logs there before
 # (test.sh does when tests failed).
 
 QEV_SERVICES_STARTED=()
 QEV_SERVICES_DIR=
+QEV_SERVICES_SCRIPT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/services.sh
 
 _qev_service_timeout() { echo "${QEV_SERVICE_TIMEOUT:-60}"; }
 
@@ -39,9 +41,47 @@ _qev_service_folder() {
   if [[ -z $QEV_SERVICES_DIR ]]; then
     QEV_SERVICES_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qev_services.XXXXXX") || return 1
     chmod 755 "$QEV_SERVICES_DIR"
+    _qev_services_watchdog_start
   fi
   folder=$QEV_SERVICES_DIR/$1
   mkdir -p "$folder"
+}
+
+# The services outlive no shell that started them. With the folder comes a
+# watchdog in a session of its own (out of reach of the signals its owner's
+# process group gets) that looks every half second whether the shell that
+# made the folder still runs; once that shell has gone without stopping its
+# services (killed, SIGKILL included), the watchdog stops them as
+# qev_services_stop does, from what the folder's "state" records (their
+# processes, the JACK server's name), and removes the folder. It ignores INT,
+# TERM and HUP, and ends once the folder is gone (qev_services_stop removes it).
+_qev_services_watchdog_start() {
+  local owner=$BASHPID
+  setsid -f bash -c 'source "$1" && _qev_services_watchdog "$2" "$3"' qev_services_watchdog \
+    "$QEV_SERVICES_SCRIPT" "$owner" "$QEV_SERVICES_DIR" </dev/null >/dev/null 2>&1 || true
+}
+
+_qev_services_watchdog() {
+  local owner=$1 dir=$2
+  trap '' INT TERM HUP
+  while [[ -d $dir ]] && _qev_running "$owner"; do sleep 0.5; done
+  # Gone with its services stopped (the folder with them), or not (killed,
+  # in the middle of their stop too).
+  [[ -d $dir && -f $dir/state ]] || exit 0
+  # shellcheck disable=SC1091
+  source "$dir/state"
+  QEV_SERVICES_DIR=$dir
+  QEV_SERVICE_STOP_TENTHS=20
+  qev_services_stop >/dev/null 2>&1
+}
+
+# Records what the watchdog needs to stop the services in the folder's
+# "state": the services started, their processes and the JACK server's name.
+_qev_services_save() {
+  [[ -n $QEV_SERVICES_DIR && -d $QEV_SERVICES_DIR ]] || return 0
+  declare -p QEV_SERVICES_STARTED QEV_JACK_PID QEV_JACK_NAME QEV_ACTIVEMQ_PID QEV_XVFB_PID 2>/dev/null |
+    sed -E -e 's/^declare -- /declare -g /;t' -e 's/^declare -([a-zA-Z]+) /declare -g\1 /' >"$QEV_SERVICES_DIR/state.new" &&
+    mv -f "$QEV_SERVICES_DIR/state.new" "$QEV_SERVICES_DIR/state"
 }
 
 _qev_free_port() {
@@ -83,6 +123,7 @@ _qev_service_up() {
   local name=$1 pid=$2 log=$3
   shift 3
   QEV_SERVICES_STARTED+=("$name")
+  _qev_services_save
   _qev_wait_until "$(_qev_service_timeout)" "$pid" "$@" || _qev_service_failed "$name" "$log"
 }
 
@@ -112,6 +153,7 @@ qev_postgres_start() {
     return 1
   fi
   QEV_SERVICES_STARTED+=(postgres)
+  _qev_services_save
   export QEV_PG_HOST=$folder QEV_PG_PORT=$port QEV_PG_USER=postgres QEV_PG_PASSWORD=$password QEV_PG_DATABASE=postgres
   if ! PGPASSWORD=$password _qev_wait_until "$(_qev_service_timeout)" "" \
        "$bin/psql" -h "$folder" -p "$port" -U postgres -d postgres -Atc 'select 1'; then
@@ -134,84 +176,46 @@ qev_postgres_stop() {
 # -t: how long the server waits for a late client before it goes on without
 # it; JACK's default of half a second is short on a machine whose cores are all
 # busy (the same as the tests' own servers, catalogs/base_audio/testing/jack_server.h).
+# The server runs under a name of the service's own, and the service touches
+# nothing of JACK's but what that name finds: its registry entry, the
+# segments its process allocated, the semaphores and sockets named after it
+# (scripts/jack_cleanup.py --server), freed once the server has ended. Other
+# servers (the user's desktop server, whatever program runs it, other runs'
+# servers) and the metadata database that every JACK client of the user
+# shares (/dev/shm/jack_db-<uid>) are never touched.
 QEV_JACK_PID=
+QEV_JACK_NAME=
 QEV_JACK_CLIENT_TIMEOUT_MS=5000
 qev_jack_start() {
   local folder name
   command -v jackd >/dev/null && command -v jack_wait >/dev/null \
     || { echo "services: no jackd or jack_wait (package jackd2)" >&2; return 1; }
   _qev_service_folder jack || return 1
-  # JACK keeps its servers in a registry of eight entries in /dev/shm, and an
-  # entry of a server that was killed stays taken: with no server running,
-  # what is left there from earlier runs is removed, so that runs on one
-  # machine do not use the entries up.
-  if ! pgrep -x jackd >/dev/null; then
-    rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_db-* /dev/shm/jack_*_[0-9]*_[0-9]* 2>/dev/null || true
-  fi
-  # Other runs' servers may be running: the entries and segments of servers
-  # whose process is gone (killed, crashed) are freed, theirs are left.
-  _qev_jack_cleanup "$folder/jackd.log"
-  name=qev_$$_$RANDOM
+  name=qev_${BASHPID}_$RANDOM
+  QEV_JACK_NAME=$name
   JACK_NO_AUDIO_RESERVATION=1 jackd --no-realtime -t "$QEV_JACK_CLIENT_TIMEOUT_MS" -n "$name" -d dummy -r 48000 -p 256 \
     >"$folder/jackd.log" 2>&1 </dev/null &
   QEV_JACK_PID=$!
   _qev_service_up jack "$QEV_JACK_PID" "$folder/jackd.log" jack_lsp -s "$name" || return 1
   export JACK_DEFAULT_SERVER=$name QEV_JACK_LOGS=$folder
-  _qev_jack_watch "$name" "$folder/jackd.log" </dev/null >/dev/null 2>&1 &
-  QEV_JACK_WATCH_PID=$!
   echo "services: jack (dummy driver) as server $name"
 }
 
-# JACK's clients of one user share a metadata database in /dev/shm/jack_db-<uid>
-# whose lock a client killed in the middle of its opening keeps for good: from
-# then on every opening of a JACK client of that user waits without end, on
-# every server (seen: clients killed in their first 20 ms on one server, and
-# no client opened on another after it). While the service runs, a watch opens
-# a client on it every 10 s; when one has not opened 10 s later, the database
-# is removed, so that the openings after it make it afresh, and the service's
-# log says so. The waiting client is left waiting until the service stops: one
-# ended in its opening could keep the lock itself.
-QEV_JACK_WATCH_PID=
-_qev_jack_watch() {
-  local name=$1 log=$2 probe tenths stuck=() pause=
-  # Ended with the service: the waiting clients and its pause with it.
-  trap 'kill -KILL "${stuck[@]}" $pause 2>/dev/null; exit 0' TERM
-  while true; do
-    sleep 10 &
-    pause=$!
-    wait $pause
-    jack_lsp -s "$name" &
-    probe=$!
-    for ((tenths = 0; tenths < 100; tenths++)); do
-      kill -0 "$probe" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$probe" 2>/dev/null; then
-      stuck+=("$probe")
-      rm -rf "/dev/shm/jack_db-$(id -u)"
-      echo "services: jack: no client opened within 10 s; JACK's metadata database was removed" >>"$log"
-    fi
-  done
-}
-
-# _qev_jack_cleanup <log>: frees what JACK servers of the user whose process
-# is gone left in /dev/shm (scripts/jack_cleanup.py); what it did goes to the log.
+# _qev_jack_cleanup <log> <server name>: frees what the server of that name
+# left in /dev/shm once it is not running (scripts/jack_cleanup.py); what it
+# did goes to the log.
 QEV_JACK_CLEANUP=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/jack_cleanup.py
 _qev_jack_cleanup() {
   command -v python3 >/dev/null || return 0
-  python3 "$QEV_JACK_CLEANUP" 2>>"$1" || true
+  python3 "$QEV_JACK_CLEANUP" --server "$2" 2>>"$1" || true
 }
 
 qev_jack_stop() {
-  if [[ -n $QEV_JACK_WATCH_PID ]]; then
-    kill -TERM "$QEV_JACK_WATCH_PID" 2>/dev/null || true
-    wait "$QEV_JACK_WATCH_PID" 2>/dev/null || true
-    QEV_JACK_WATCH_PID=
-  fi
   _qev_stop_pid "$QEV_JACK_PID"
-  # A server that had to be killed leaves its entry and segments.
-  [[ -n $QEV_JACK_PID && -n $QEV_SERVICES_DIR ]] && _qev_jack_cleanup "$QEV_SERVICES_DIR/jack/jackd.log"
+  # A server that had to be killed leaves its entry, segments and files.
+  [[ -n $QEV_JACK_NAME && -n $QEV_SERVICES_DIR ]] && _qev_jack_cleanup "$QEV_SERVICES_DIR/jack/jackd.log" "$QEV_JACK_NAME"
   QEV_JACK_PID=
+  QEV_JACK_NAME=
   unset JACK_DEFAULT_SERVER QEV_JACK_LOGS
 }
 
@@ -299,13 +303,25 @@ qev_xvfb_stop() {
   QEV_XVFB_PID=
 }
 
-# Ends a server process: TERM, then KILL after ten seconds.
+# Whether the process runs (a process that has ended but that its parent has
+# not reaped yet, a zombie, does not).
+_qev_running() {
+  local stat
+  [[ -n $1 ]] && kill -0 "$1" 2>/dev/null || return 1
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [[ ${stat:0:1} != Z ]]
+}
+
+# Ends a server process: TERM, then KILL after ten seconds (the watchdog,
+# stopping what a killed shell left, gives two).
+QEV_SERVICE_STOP_TENTHS=100
 _qev_stop_pid() {
   local pid=$1 i
-  [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
+  _qev_running "$pid" || { wait "$pid" 2>/dev/null; return 0; }
   kill -TERM "$pid" 2>/dev/null
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
+  for ((i = 0; i < QEV_SERVICE_STOP_TENTHS; i++)); do
+    _qev_running "$pid" || break
     sleep 0.1
   done
   kill -KILL "$pid" 2>/dev/null || true
@@ -339,7 +355,8 @@ qev_services_keep_logs() {
   echo "services: the services' logs are kept in $to"
 }
 
-# qev_services_stop: stops what was started, the last first, and removes the folder.
+# qev_services_stop: stops what was started, the last first, and removes the
+# folder (the watchdog then ends).
 qev_services_stop() {
   local i
   for ((i = ${#QEV_SERVICES_STARTED[@]} - 1; i >= 0; i--)); do

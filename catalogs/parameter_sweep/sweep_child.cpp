@@ -56,6 +56,7 @@
 #include "qev/IBlob2D.h"
 #include "qev/IBlockOperations.h"
 #include "qev/ICatalog.h"
+#include "qev/IOpenedNames.h"
 #include "qev/IDatatypeDomains.h"
 #include "qev/IDatatypeLayouts.h"
 #include "qev/IDeviceMapper.h"
@@ -2235,6 +2236,65 @@ int PrintKernelClasses(const std::string& kernelLibrary, const std::string& kern
 }
 
 }  // namespace
+
+int ListOpenedFiles(const std::string& kernelLibrary, const std::string& kernelFolder)
+{
+    try {
+        Kernel kernel(kernelLibrary, kernelFolder);
+        auto& catalogs = dynamic_cast<IKernelCatalogs&>(kernel.Services());
+        IObjectClassCollection<ICatalog>* all = catalogs.GetCatalogs();
+        for (std::int32_t i = 0; all && i < all->GetSize(); ++i) {
+            ICatalog* catalog = all->GetAt(i);
+            IObjectClassCollection<IBlockClass>* classes = catalog ? catalog->GetBlockClasses() : nullptr;
+            for (std::int32_t j = 0; classes && j < classes->GetSize(); ++j) {
+                IBlockClass* blockClass = classes->GetAt(j);
+                if (!blockClass)
+                    continue;
+                ClassRun run;
+                run.catalogID = Text(catalog->GetID());
+                run.classID = Text(blockClass->GetID());
+                Held<IBlock> block;
+                try {
+                    block = MakeBlock(kernel, run);
+                } catch (const std::exception&) {
+                    continue;  // a class the kernel makes no block of opens nothing here
+                } catch (const IException&) {
+                    continue;
+                }
+                const auto* declared = dynamic_cast<const IOpenedNames*>(&Signature(block.get()));
+                auto* layouts = dynamic_cast<IBlockLayoutOperations*>(Operations(block.get()).GetLayout());
+                auto* parameters = Signature(block.get()).GetParameters();
+                for (std::int32_t k = 0; parameters && k < parameters->GetCount(); ++k) {
+                    IParameterPinSignature* parameter = parameters->GetAt(k);
+                    if (!dynamic_cast<IString*>(parameter->GetDatatype()))
+                        continue;
+                    const std::string id = Text(parameter->GetID());
+                    const std::uint32_t names = declared ? declared->GetOpenedNames(id.c_str()) : 0u;
+                    const IDatatypeLayout* layout = layouts ? layouts->GetParameterLayout(id.c_str()) : nullptr;
+                    const auto* file = dynamic_cast<const IFilenameDatatypeLayout*>(layout);
+                    const bool folder = (names & OpenedNameBit(OPENED_FOLDER)) != 0 ||
+                                        dynamic_cast<const IFoldernameDatatypeLayout*>(layout) != nullptr;
+                    // A URL is a file's name too where the parameter is chosen with a file dialog.
+                    const bool named = (names & OpenedNameBit(OPENED_FILE)) != 0 ||
+                                       ((names & OpenedNameBit(OPENED_URL)) != 0 && file) || (names == 0 && file);
+                    if (!folder && !named)
+                        continue;
+                    std::string extensions;
+                    if (file)
+                        for (const std::string& extension : FilterExtensions(Text(file->GetFilter())))
+                            extensions += (extensions.empty() ? "" : ",") + extension;
+                    std::printf("%s\t%s\t%s\t%s\t%s\n", run.catalogID.c_str(), run.classID.c_str(), id.c_str(),
+                                folder ? "folder" : file && file->GetSaveMode() ? "write" : "read", extensions.c_str());
+                }
+                Operations(block.get()).DoneInstance();
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    return 0;
+}
 
 int ListModuleClasses(const std::string& modulePath, const std::string& kernelLibrary,
                       const std::string& kernelFolder)

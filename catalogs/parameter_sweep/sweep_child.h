@@ -80,4 +80,12 @@ int ListKernelClasses(const std::string& kernelLibrary, const std::string& kerne
 // parameters).
 int ListLossClasses(const std::string& kernelLibrary, const std::string& kernelFolder);
 
+// Prints "<catalog>\t<class>\t<parameter>\t<kind>\t<extensions>" for each
+// text parameter of every block class of the kernel's catalogs that names a
+// file or a folder the block opens, as the class declares it (what the
+// parameter opens, pin_info::opens, or its file-name or folder layout): kind
+// "write" for a file chosen with a save dialog, "read" for another file,
+// "folder" for a folder; the extensions of its dialog's filter, ','-apart.
+int ListOpenedFiles(const std::string& kernelLibrary, const std::string& kernelFolder);
+
 }  // namespace Qev::sweep

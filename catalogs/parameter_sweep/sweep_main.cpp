@@ -77,6 +77,8 @@ int main(int argc, char** argv)
         return ListLossClasses(Option(argc, argv, "--kernel"), Option(argc, argv, "--kernel-folder"));
     if (argc >= 2 && std::strcmp(argv[1], kListKernelMode) == 0)
         return ListKernelClasses(Option(argc, argv, "--kernel"), Option(argc, argv, "--kernel-folder"));
+    if (argc >= 2 && std::strcmp(argv[1], kListFilesMode) == 0)
+        return ListOpenedFiles(Option(argc, argv, "--kernel"), Option(argc, argv, "--kernel-folder"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -23,6 +23,7 @@ inline constexpr const char* kClassMode = "--sweep-class";        // <catalog> <
 inline constexpr const char* kListModuleMode = "--sweep-list-module";  // <module path>
 inline constexpr const char* kListKernelMode = "--sweep-list-kernel";  // every catalog's classes
 inline constexpr const char* kListLossesMode = "--sweep-list-losses";  // those the walk of losses takes from
+inline constexpr const char* kListFilesMode = "--sweep-list-files";    // the file parameters of every class
 
 // The file descriptor of the report pipe in a child.
 inline constexpr int kReportDescriptor = 3;

@@ -547,10 +547,12 @@ void RecordDummy(const std::string& path, const char* frames, bool colour = fals
 // own: the Dummy driver's thread crashes once a stream of a process has
 // stopped) and counts its frames. Its player thread reads the frames from
 // the file at the recording's pace but raises none to the streams (a bare
-// program against the library sees none either): every frame played, or
-// the player's error naming the recording, the library's version and the
-// frames the file device counts, in a process of its own.
-TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)
+// program against the library sees none either): the player's error naming
+// the recording, the library's version and the frames the file device
+// counts, at its first read or after its first seconds of playing, in a
+// process of its own. A frame played fails the case: the README's line that
+// OniPlayer2 plays none no longer holds.
+TEST(OniPlayer2Dummy, DebiansFileDevicePlaysNoFrameOfADummyRecordingAndThePlayerSaysSo)
 {
     tqc::testing::TestFolder folder;
     const std::string path = folder / "dummy.oni";
@@ -586,16 +588,13 @@ TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::printf("OniPlayer2 over Debian's file device: %d depth frames in 4 s\n", frames);
-        if (frames == 0) {
-            const std::string told = Joined(player.Messages());
-            EXPECT_NE(told.find("gave no frame in its first 3 seconds of playing (the file device of OpenNI 2."),
-                      std::string::npos)
-                << told;
-            EXPECT_NE(told.find(path), std::string::npos) << told;
-            EXPECT_TRUE(std::regex_search(told, std::regex("reports [0-9]+ depth, [0-9]+ image frames\\)"))) << told;
-        } else {
-            EXPECT_GE(frames, 5);
-        }
+        EXPECT_EQ(frames, 0) << "the file device played frames: README.md's line on OniPlayer2 no longer holds";
+        const std::string told = Joined(player.Messages());
+        EXPECT_NE(told.find("gave no frame in its first 3 seconds of playing (the file device of OpenNI 2."),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find(path), std::string::npos) << told;
+        EXPECT_TRUE(std::regex_search(told, std::regex("reports [0-9]+ depth, [0-9]+ image frames\\)"))) << told;
         SetRunning(player, false);
         player.Finish();
         std::fflush(nullptr);

@@ -5,12 +5,21 @@
 #include <limits>
 #include <ostream>
 
+#include <boost/lexical_cast.hpp>
+
 #include "hosts/console/console_messages.h"
 #include "hosts/console/stop_request.h"
 
 namespace Qev::console {
 
 namespace po = boost::program_options;
+
+// The value of an option of seconds, checked as it is parsed (validate), so
+// that a refusal names the argument as it was typed.
+struct SecondsArgument {
+    double seconds = 0.0;
+};
+void validate(boost::any& value, const std::vector<std::string>& texts, SecondsArgument*, int);
 
 namespace {
 
@@ -28,17 +37,12 @@ po::options_description Group(int caption)
 }
 
 // A number of seconds: NaN and a negative number are refused as the parser
-// refuses a malformed value.
-po::typed_value<double>* Seconds(const char* option)
+// refuses a malformed value, naming the argument as it was typed.
+po::typed_value<SecondsArgument>* Seconds() { return po::value<SecondsArgument>(); }
+
+double SecondsOr(const po::variables_map& values, const char* name, double fallback)
 {
-    return po::value<double>()->notifier([option](double seconds) {
-        if (std::isnan(seconds))
-            throw po::error(std::string("the argument ('nan') for option '--") + option +
-                            "' is not a number of seconds");
-        if (seconds < 0.0)
-            throw po::error(std::string("the argument ('") + std::to_string(seconds) + "') for option '--" + option +
-                            "' is negative: a number of seconds is 0 or more");
-    });
+    return values.count(name) ? values[name].as<SecondsArgument>().seconds : fallback;
 }
 
 // An integer within [least, most], refused as the parser refuses a malformed
@@ -60,6 +64,25 @@ T ValueOr(const po::variables_map& values, const char* name, T fallback)
 }
 
 }  // namespace
+
+void validate(boost::any& value, const std::vector<std::string>& texts, SecondsArgument*, int)
+{
+    po::validators::check_first_occurrence(value);
+    const std::string& text = po::validators::get_single_string(texts);
+    double seconds = 0.0;
+    if (!boost::conversion::try_lexical_convert(text, seconds))
+        throw po::invalid_option_value(text);
+    const auto refused = [&text](const char* why) {
+        po::error_with_option_name error(std::string("the argument ('%value%') for option '%canonical_option%' ") + why);
+        error.set_substitute("value", text);
+        return error;
+    };
+    if (std::isnan(seconds))
+        throw refused("is not a number of seconds");
+    if (seconds < 0.0)
+        throw refused("is negative: a number of seconds is 0 or more");
+    value = SecondsArgument{seconds};
+}
 
 std::string SelectLanguage(const std::vector<std::string>& arguments)
 {
@@ -161,7 +184,7 @@ po::options_description BuildOptions()
 
     po::options_description repetition = Group(IDS_COMMANDLINE_REPETITION_OPTIONS);
     repetition.add_options()
-        ("max-execution-time", Seconds("max-execution-time"), GetMessageText(IDS_COMMANDLINE_MAX_EXECUTION_TIME).c_str())
+        ("max-execution-time", Seconds(), GetMessageText(IDS_COMMANDLINE_MAX_EXECUTION_TIME).c_str())
         ("num-repetitions",
          Bounded("num-repetitions", 0, std::numeric_limits<std::int32_t>::max(),
                  "a count of repetitions, 0 or more (0 loads the patches and runs nothing)"),
@@ -169,7 +192,7 @@ po::options_description BuildOptions()
         ("last-infinite", GetMessageText(IDS_COMMANDLINE_LAST_REPETITION_INFINITE).c_str())
         ("disable-esc", GetMessageText(IDS_COMMANDLINE_DISABLE_ESC_KEY).c_str())
         ("disable-space", GetMessageText(IDS_COMMANDLINE_DISABLE_SPACE_KEY).c_str())
-        ("repetition-delay", Seconds("repetition-delay"), GetMessageText(IDS_COMMANDLINE_DELAY_BETWEEN_REPETITIONS).c_str())
+        ("repetition-delay", Seconds(), GetMessageText(IDS_COMMANDLINE_DELAY_BETWEEN_REPETITIONS).c_str())
         ("destroy-patches", GetMessageText(IDS_COMMANDLINE_DESTROY_PATCH_INSTANCES).c_str());
 
     po::options_description server = Group(IDS_COMMANDLINE_SERVERMODEOPTIONS);
@@ -229,7 +252,7 @@ ConsoleSettings SettingsFrom(const po::variables_map& values)
         PropertiesFileOption(ValueOr(values, "load-catalog-properties", settings.catalogPropertiesToLoad), kLoad);
     settings.catalogPropertiesToSave =
         PropertiesFileOption(ValueOr(values, "save-catalog-properties", settings.catalogPropertiesToSave), kSave);
-    settings.runTime = ValueOr(values, "max-execution-time", settings.runTime);
+    settings.runTime = SecondsOr(values, "max-execution-time", settings.runTime);
     // A run time past what the clock counts (infinity included) is no limit,
     // as 0 is; the repetition then also ends with SPACE.
     if (settings.runTime > LONGEST_WAIT_SECONDS)
@@ -238,7 +261,7 @@ ConsoleSettings SettingsFrom(const po::variables_map& values)
     settings.lastRepetitionUnlimited = on("last-infinite");
     settings.escDisabled = on("disable-esc");
     settings.spaceHintDisabled = on("disable-space");
-    settings.repetitionDelay = ValueOr(values, "repetition-delay", settings.repetitionDelay);
+    settings.repetitionDelay = SecondsOr(values, "repetition-delay", settings.repetitionDelay);
     settings.reloadPatches = on("destroy-patches");
     settings.serverMode = on("rcf-server");
     settings.serverPort = ValueOr(values, "server-port", settings.serverPort);

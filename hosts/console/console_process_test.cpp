@@ -367,13 +367,17 @@ TEST(ConsoleProcess, RunTimesAndDelaysBeyondTheClockMeanNoLimitAndNaNIsRefused)
 {
     if (!PatchStorageRegistered())
         GTEST_SKIP() << kNoPatchStorage;
-    for (const char* option : {"--max-execution-time", "--repetition-delay"}) {
-        ConsoleProcess refused({kPatch, "--nowindow", option, "nan"});
-        EXPECT_EQ(refused.Wait(), 254);
-        EXPECT_EQ(refused.Err(), std::string("error: the argument ('nan') for option '") + option +
-                                     "' is not a number of seconds\n"
-                                     "Usage: QevConsole [options] [patch files] (--help lists the options)\n");
-    }
+    // Each refusal names the argument as it was typed.
+    for (const char* option : {"--max-execution-time", "--repetition-delay"})
+        for (const auto& [typed, why] : {std::pair{"nan", "is not a number of seconds"},
+                                         {"-1", "is negative: a number of seconds is 0 or more"},
+                                         {"-0.25e0", "is negative: a number of seconds is 0 or more"}}) {
+            ConsoleProcess refused({kPatch, "--nowindow", option, typed});
+            EXPECT_EQ(refused.Wait(), 254);
+            EXPECT_EQ(refused.Err(), std::string("error: the argument ('") + typed + "') for option '" + option +
+                                         "' " + why +
+                                         "\nUsage: QevConsole [options] [patch files] (--help lists the options)\n");
+        }
     const std::vector<std::vector<std::string>> unlimited = {
         {"--max-execution-time", "inf"},
         {"--max-execution-time", "1e300"},
@@ -701,6 +705,12 @@ TEST(ConsoleProcess, AServerThatCannotServeEndsTheRunWithItsStatus)
          "Without an access key the server listens on the loopback interface only, not on \"0.0.0.0\""},
         {"the same, with a patch to run", {kPatch, "--server-port", takenPort},
          "Cannot listen on interface 127.0.0.1, port " + takenPort},
+        {"a patches folder that is not there", {"--server-port", ServerPort(), "--server-path", "/nonexistent/folder"},
+         "The patches folder \"/nonexistent/folder\" (--server-path, kernel property rcf_server_patches_folder) "
+         "cannot be opened: No such file or directory"},
+        {"a file for the patches folder", {"--server-port", ServerPort(), "--server-path", openKey},
+         "The patches folder \"" + openKey + "\" (--server-path, kernel property rcf_server_patches_folder) is not a "
+         "folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

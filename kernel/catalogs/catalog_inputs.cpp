@@ -7,11 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <string_view>
 
+#include "common/files/plain_settings.h"
 #include "common/files/settings_locations.h"
+#include "common/files/xml_part.h"
+#include "common/files/xml_settings.h"
+#include "common/files/xml_tree.h"
 #include "qev/ICatalogInputs.h"
 #include "qev/IEventDispatcher.h"
 
@@ -36,19 +43,75 @@ std::int64_t TimeOf(const struct stat& info)
     return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
-// A digest of the value: the cache keeps no environment text in clear.
-std::string Digest(const char* value);
-
-std::string EnvironmentState(const char* value) { return value ? "set " + Digest(value) : std::string("unset"); }
-
-std::string Digest(const char* value)
+// A digest of the value: the cache keeps no environment or settings text in clear.
+std::string Digest(std::string_view value)
 {
     std::uint64_t hash = 1469598103934665603ull;
-    for (const char* c = value; *c; ++c)
-        hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+    for (const char c : value)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+std::string EnvironmentState(const char* value) { return value ? "set " + Digest(value) : std::string("unset"); }
+
+// What the element holds, its name, attributes, text and children, each part
+// ended by a byte no XML text holds, so that no two contents read alike.
+void AppendContent(std::string& out, const tqc::XmlElement& element)
+{
+    constexpr char kEnd = '\x1f';
+    out.append(element.Name()).push_back(kEnd);
+    for (const tqc::XmlAttribute& attribute : element.AllAttributes())
+        out.append(attribute.name).append("=").append(attribute.value).push_back(kEnd);
+    // The blanks between a key's keys are its file's layout, not its content.
+    const std::string_view text = element.Text();
+    if (!element.FirstChild() || text.find_first_not_of(" \t\r\n") != std::string_view::npos)
+        out.append(text);
+    out.push_back(kEnd);
+    for (const tqc::XmlElement* child = element.FirstChild(); child; child = child->NextSibling())
+        AppendContent(out, *child);
+    out.push_back('\x1e');
+}
+
+// The user's settings store as a catalog's input: of a key that a module
+// reads, a digest of what the key holds (its values and its keys below it,
+// as the store has them), or "none" where the store has no such key (or
+// there is no store); of the store as a whole (no key named), a digest of
+// its bytes. So users whose stores agree in what the module reads share its
+// catalog, however their stores differ in size, time or other keys.
+std::string UserSettingsState(const std::string& key)
+{
+    const std::string path = tqc::GetUserSettingsPath();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return "none";
+    if (!S_ISREG(info.st_mode))
+        return "other";
+    const auto whole = [&path]() -> std::string {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        return file ? "content " + Digest(bytes.str()) : std::string("unreadable");
+    };
+    if (key.empty())
+        return whole();
+    try {
+        const tqc::XmlTree tree = tqc::XmlTree::FromFile(path);
+        const tqc::XmlElement* root = tqc::XmlFindElement(tree.Root(), CTQXmlSettings::kDefaultStoreName);
+        const tqc::XmlElement* found = root ? tqc::FindSettingsKey(root, key) : nullptr;
+        if (!found)
+            return "none";
+        std::string content;
+        AppendContent(content, *found);
+        return "key " + Digest(content);
+    } catch (const tqc::XmlSyntaxError&) {
+        // A store no reader can take gives the module nothing either.
+        return "none";
+    } catch (const tqc::XmlPartUnavailable&) {
+        // One that only the XML part reads, which the kernel does not load for it.
+        return whole();
+    }
 }
 
 // The state of what holds for this start only: the process and the time,
@@ -129,7 +192,7 @@ std::string CatalogInputState(std::int32_t kind, const std::string& name)
     case CATALOG_INPUT_FILE:
         return FileState(name);
     case CATALOG_INPUT_USER_SETTINGS:
-        return FileState(tqc::GetUserSettingsPath());
+        return UserSettingsState(name);
     case CATALOG_INPUT_ON_PATH:
         return OnPathState(StartVariable("PATH"), name);
     case CATALOG_INPUT_FOLDER:

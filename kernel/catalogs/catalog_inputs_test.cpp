@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,73 @@ TEST(CatalogInputs, TheUsersStoreAndAFileOnPathCountForWhatTheEnvironmentLeadsTo
     EXPECT_TRUE(CatalogInputState(CATALOG_INPUT_ON_PATH, "Lib/helper.so").ends_with(" " + other + "/Lib/helper.so"));
     // An absolute name is no name on PATH: the kind does not take it.
     EXPECT_EQ(CatalogInputState(CATALOG_INPUT_ON_PATH, "/bin/sh"), "");
+}
+
+// A key of the user's store, as a module that reads it records it: what the
+// key holds counts, not the file's size or time nor its other keys, so that
+// users whose stores agree in it share its catalog; a store without the key
+// is as no store. The whole store counts by its bytes.
+TEST(CatalogInputs, AKeyOfTheUsersStoreCountsForWhatItHolds)
+{
+    tqc::testing::TestFolder folder;
+    const tqc::testing::ScopedEnv home("HOME", folder.MakeFolder("home").c_str());
+    const tqc::testing::ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    const std::string store = tqc::GetUserSettingsPath();
+    std::filesystem::create_directories(std::filesystem::path(store).parent_path());
+    const auto write = [&](const std::string& keys) {
+        std::ofstream(store, std::ios::binary | std::ios::trunc)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<Tenquil_Settings>\n" << keys
+            << "</Tenquil_Settings>\n";
+    };
+    const std::string component =
+        "<Key Name=\"HKEY_CLASSES_ROOT\"><Key Name=\"CLSID\"><Key Name=\"{1}\">"
+        "<Key Name=\"ProgID\"><Value Name=\"\" Type=\"String\">Maker.Name.1</Value></Key></Key></Key></Key>\n";
+    const std::string editor = "<Key Name=\"Software\"><Key Name=\"Editor\"><Value Name=\"Width\" Type=\"String\">"
+                               "800</Value></Key></Key>\n";
+    const std::string key = "HKEY_CLASSES_ROOT\\CLSID";
+    std::vector<CatalogInput> inputs;
+    {
+        CatalogInputRecording recording;
+        RecordCatalogInput(CATALOG_INPUT_USER_SETTINGS, key);
+        RecordCatalogInput(CATALOG_INPUT_USER_SETTINGS, "");
+        inputs = recording.Take();
+    }
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0].state, "none");
+    const std::vector<CatalogInput> keyOnly = {inputs[0]};
+    // Stores of other keys alone, of any size, written at any time: as none.
+    for (const std::string& other : {std::string(), editor, editor + editor}) {
+        write(other);
+        EXPECT_TRUE(CatalogInputsUnchanged(keyOnly)) << other;
+        EXPECT_EQ(CatalogInputState(CATALOG_INPUT_USER_SETTINGS, key), "none");
+    }
+    EXPECT_FALSE(CatalogInputsUnchanged(inputs));
+    // A component registered: the key's state is what it holds, the same for
+    // any other store that holds it, laid out otherwise and beside other keys.
+    write(component);
+    const std::string registered = CatalogInputState(CATALOG_INPUT_USER_SETTINGS, key);
+    EXPECT_TRUE(registered.starts_with("key ")) << registered;
+    EXPECT_FALSE(CatalogInputsUnchanged(keyOnly));
+    std::string spread = component;
+    for (std::size_t at = 0; (at = spread.find("><", at)) != std::string::npos; at += 4)
+        spread.replace(at, 2, ">\n  <");
+    write(editor + spread);
+    EXPECT_EQ(CatalogInputState(CATALOG_INPUT_USER_SETTINGS, key), registered);
+    std::string renamed = component;
+    renamed.replace(renamed.find("Maker.Name.1"), 12, "Maker.Name.2");
+    write(renamed);
+    EXPECT_NE(CatalogInputState(CATALOG_INPUT_USER_SETTINGS, key), registered);
+    // The whole store: its bytes, not its time.
+    write(editor);
+    const std::string whole = CatalogInputState(CATALOG_INPUT_USER_SETTINGS, "");
+    EXPECT_TRUE(whole.starts_with("content ")) << whole;
+    std::filesystem::last_write_time(store, std::filesystem::last_write_time(store) + std::chrono::seconds(5));
+    EXPECT_EQ(CatalogInputState(CATALOG_INPUT_USER_SETTINGS, ""), whole);
+    write(editor + editor);
+    EXPECT_NE(CatalogInputState(CATALOG_INPUT_USER_SETTINGS, ""), whole);
+    // A store that cannot be read gives the module nothing: as none.
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << "<Tenquil_Settings><Key";
+    EXPECT_EQ(CatalogInputState(CATALOG_INPUT_USER_SETTINGS, key), "none");
 }
 
 }  // namespace catalog_inputs_test

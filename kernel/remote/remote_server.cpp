@@ -2,13 +2,16 @@
 
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -2108,6 +2111,15 @@ bool RemoteControlServer::Start(const RemoteServerSettings& settings)
         ServerConfig config;
         if (!settings.keyFile.empty())
             config.key = ReadKeyFile(settings.keyFile);
+        // The folder clients open patches in by name: a server of none would
+        // refuse every connect.
+        const std::string folderSaid = "The patches folder \"" + settings.patchesFolder +
+                                       "\" (--server-path, kernel property rcf_server_patches_folder) ";
+        struct stat folder {};
+        if (::stat(settings.patchesFolder.c_str(), &folder) != 0)
+            throw std::runtime_error(folderSaid + "cannot be opened: " + std::strerror(errno));
+        if (!S_ISDIR(folder.st_mode))
+            throw std::runtime_error(folderSaid + "is not a folder");
         config.interfaceAddress = !settings.interfaceAddress.empty() ? settings.interfaceAddress
                                   : config.key.empty()               ? "127.0.0.1"
                                                                      : "0.0.0.0";

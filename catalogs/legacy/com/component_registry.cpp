@@ -77,11 +77,13 @@ void LoadKey(const tqc::XmlElement* root, const std::string& path, int depth,
 
 ComponentRegistry::ComponentRegistry()
 {
-    // The stores decide the components found: the user's, wherever the
-    // environment puts it (the file counts, not HOME or XDG_CONFIG_HOME), and
-    // the simulated one when the switch is set.
+    // The stores decide the components found: the keys read of the user's,
+    // wherever the environment puts it (what they hold counts, not HOME or
+    // XDG_CONFIG_HOME, nor the rest of the store), and the simulated one when
+    // the switch is set.
     RecordCatalogInput(CATALOG_INPUT_ENVIRONMENT, kSimulatedEnvironment);
-    RecordCatalogInput(CATALOG_INPUT_USER_SETTINGS, "");
+    RecordCatalogInput(CATALOG_INPUT_USER_SETTINGS, ClassesPath());
+    RecordCatalogInput(CATALOG_INPUT_USER_SETTINGS, kBinariesKey);
     std::vector<std::pair<std::string, std::string>> files{{tqc::GetUserSettingsPath(), ""}};
     if (IsSimulated())
         files.emplace_back((fs::path(SimulatedFolder()) / "registry.xml").string(), SimulatedFolder());

@@ -20,10 +20,11 @@ enum : std::int32_t {
     // start, so that the catalog is made again then. The name says what it is.
     CATALOG_INPUT_THIS_START = 4,
     // The user's settings store, wherever the environment of the start puts
-    // it (XDG_CONFIG_HOME, HOME): the file's size and time, or that there is
-    // none. The name is not used (empty). Recorded in place of the variables,
-    // so that processes of users whose stores are alike (none, say) share
-    // one catalog.
+    // it (XDG_CONFIG_HOME, HOME): what the key of that name holds (its
+    // values and the keys below it), or that the store has no such key or
+    // there is no store; with an empty name, what the whole file holds.
+    // Recorded in place of the variables, so that processes of users whose
+    // stores agree in what the module reads share one catalog.
     CATALOG_INPUT_USER_SETTINGS = 5,
     // The first file of this relative name in the folders of PATH as the
     // start has it: its path, size and time, or that there is none. Recorded
