@@ -189,7 +189,7 @@ TEST(ClockGenerator, ItsParametersBecomeItsActivation)
     ASSERT_TRUE(block.SetValue("Period", "time", nullptr, [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(1); }));
     EXPECT_EQ(scheduling.GetTimeBasedActivationInfo()->GetPeriod(), limits::kMinClockPeriod);
     ASSERT_EQ(block.messages.size(), 1u);
-    EXPECT_NE(block.messages[0].find("the stored value \"1\" of parameter \"Period\" is not kept"), std::string::npos)
+    EXPECT_NE(block.messages[0].find("the value \"1\" of parameter \"Period\" is not kept"), std::string::npos)
         << block.messages[0];
     block.messages.clear();
     ASSERT_TRUE(

@@ -222,7 +222,7 @@ TEST(Grabber, FramesOfTheSimulatedCameraComeInTheRegionAndTheAcceptedRateIsWritt
         const std::vector<std::string> told = grabber.Messages();
         ASSERT_EQ(told.size(), before + 1) << ::testing::PrintToString(told);
         EXPECT_EQ(told.back().rfind("2: Block ", 0), 0u) << told.back();
-        EXPECT_NE(told.back().find("the stored value \"250\" of parameter \"fps\" is not kept (the camera runs at "
+        EXPECT_NE(told.back().find("the value \"250\" of parameter \"fps\" is not kept (the camera runs at "
                                    "the frame rate it can); \"30.517578125\" is used instead"),
                   std::string::npos)
             << told.back();
