@@ -584,14 +584,146 @@ constexpr TriedBy kTried[] = {
      "TEST_F(JackDevice, ARateTheServerDoesNotRunAtIsRefused)"},
     {"The ASIO device runs on JACK", "catalogs/steinberg/device/asio_startup_test.cpp",
      "TEST_F(SimulatedDeviceTest, ARateTheDriverDoesNotOfferFails)"},
-    {"`qev_remote_client set` takes no size, point or region", "examples/readme_commands_test.cpp",
-     "TEST(ReadmeDoesNotDo, TheRemoteClientsSetTakesNoSizePointOrRegion)"},
+    {"`qev_remote_client set` takes a size, point or region only as the numbers", "examples/readme_commands_test.cpp",
+     "TEST(ReadmeDoesNotDo, TheRemoteClientsSetTakesASizePointOrRegionOnlyAsGetPrintsIt)"},
     {"A matrix of several rows written on one line", "examples/readme_commands_test.cpp",
      "TEST(Readme, EveryStoredValueFormOfTheTableIsReadFromAHandWrittenPatchAndReadBack)"},
     {"The reader takes a size only in its hex form", "examples/readme_commands_test.cpp",
      "TEST(Readme, EveryStoredValueFormOfTheTableIsReadFromAHandWrittenPatchAndReadBack)"},
     {"`QevQuery --class` matches class ids", "examples/readme_commands_test.cpp",
      "TEST(ReadmeDoesNotDo, QevQueryMatchesClassIdsAndTheReadmesGrepPrintsTheId)"},
+    {"`qev_remote_client` prints a colour parameter", "examples/readme_commands_test.cpp",
+     "TEST(Readme, EveryStoredValueFormOfTheTableIsReadFromAHandWrittenPatchAndReadBack)"},
+    {"With `--nowindow` a patch that reads keys", "examples/readme_commands_test.cpp",
+     "TEST(ReadmeDoesNotDo, WithoutWindowsAPatchThatReadsKeysFailsToInitialise)"},
+    {"OniPlayer2 plays no frame", "catalogs/rgbd_openni2/oni_player2_test.cpp",
+     "TEST(OniPlayer2Dummy, DebiansFileDevicePlaysNoFrameOfADummyRecordingAndThePlayerSaysSo)"},
+    {"Windows are X11 or Qt off-screen only", "examples/readme_commands_test.cpp",
+     "TEST(ReadmeDoesNotDo, WithoutADisplayAPatchRunsWithoutItsWindowsAndTheConsoleSaysSo)"},
+    {"The host, CUDA and GPU images still differ", "catalogs/cuda/cuda_host_rules_test.cpp",
+     "TEST_F(HostAndCuda, TheInverseDivideOfAZeroSampleRaisesOnTheHostAndGivesTheQuotientOnCuda)"},
+};
+
+TEST(Readme, EveryLineOfWhatQevraDoesNotDoIsTriedByATest)
+{
+    const std::string readme = Readme();
+    const std::size_t section = readme.find("\n## What Qevra does not do\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t end = readme.find("\n## ", section + 1);
+    std::istringstream lines(readme.substr(section, end - section));
+    std::size_t tried = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("- "))
+            continue;
+        // Each test that tries the line (a line of two claims has two).
+        std::size_t tests = 0;
+        for (const TriedBy& entry : kTried)
+            if (line.substr(2).starts_with(entry.line)) {
+                ++tests;
+                EXPECT_THAT(ReadAll(std::string(QEV_SOURCE_DIR) + "/" + entry.file), HasSubstr(entry.test)) << line;
+            }
+        EXPECT_GT(tests, 0u) << "no test tries: " << line;
+        tried += tests;
+    }
+    EXPECT_EQ(tried, std::size(kTried));
+}
+
+// A shell command in the folder with variables of the environment left out
+// (the test's own DISPLAY, the switches of the simulated devices).
+ShellRun Without(const std::string& variables, const std::string& command, const TestFolder& folder,
+                 const std::string& name)
+{
+    return Shell("unset " + variables + "; " + command, folder, name);
+}
+
+// Each vendor device the line names, in its example, without its switch:
+// the patch does not start (250) and its block says what is missing (its
+// library, or its device; the CUDA runtime's words depend on the machine's
+// driver).
+struct Unswitched {
+    const char* example;
+    const char* variable;
+    const char* said;  // null: whatever the block says
+};
+
+TEST(ReadmeDoesNotDo, AVendorDeviceWithoutItsSwitchSaysItsLibraryIsMissing)
+{
+    const Unswitched devices[] = {
+        {"kinect1_demo", "QEV_RGBD_SIMULATED", "No Kinect device detected!"},
+        {"kinect2_demo", "QEV_RGBD_SIMULATED", "Error initializing Kinect"},
+        {"leap_demo", "QEV_LEAP_SIMULATED", "Leap Motion SDK not available"},
+        {"ids_demo", "QEV_IDS_SIMULATED", "the requested device isn't available or isn't detected"},
+        {"epix_demo", "QEV_EPIX_SIMULATED", "Device (epix, Epix_board_device) not found"},
+        {"si1280_demo", "QEV_SI1280_SIMULATED", "SI_OpenCamera"},
+        {"decklink_demo", "QEV_DECKLINK_SIMULATED", "The DeckLink drivers may not be installed"},
+        {"ni_demo", "QEV_NIDAQ_SIMULATED", "The National Instruments driver is not installed on this computer"},
+        {"cuda_demo", "QEV_CUDA_SIMULATED", nullptr},
+    };
+    const TestFolder folder;
+    for (const Unswitched& device : devices) {
+        SCOPED_TRACE(device.example);
+        const std::string patch = std::string(device.example) + ".qevx";
+        std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + patch, folder / patch);
+        const ShellRun run = Without(device.variable,
+                                     Quoted(QEV_CONSOLE) + " " + patch + " --nowindow --disable-esc --max-execution-time 1",
+                                     folder, device.example);
+        EXPECT_EQ(run.status, 250) << run.out;
+        EXPECT_TRUE(std::regex_search(run.err, std::regex("failed in (Init|Start): "))) << run.err;
+        if (device.said) {
+            EXPECT_THAT(run.err, HasSubstr(device.said));
+        }
+    }
+    EXPECT_THAT(Unwrapped(Readme()),
+                HasSubstr("without its switch a device's patch does not start (status 250), its block saying what is "
+                          "missing: its library (\"" + std::string(devices[7].said) + "\") or its device (\"" +
+                          devices[0].said + "\")"));
+}
+
+// The remote client's set of a size, a point or a region: in the form get
+// prints it, taken (get then prints it so); in the stored hex form or with a
+// number too many, refused with the reason, the client ending with 1.
+TEST(ReadmeDoesNotDo, TheRemoteClientsSetTakesASizePointOrRegionOnlyAsGetPrintsIt)
+{
+    struct Value {
+        const char* label;
+        const char* parameter;
+        const char* value;
+        const char* reason;  // empty: taken
+    };
+    const Value values[] = {
+        {"blur", "Neightborhood", "0x0500000007000000", "it takes a size of two integers, or its text as get prints it"},
+        {"picture", "roi", "0;16;0;16;32", "it takes a region of integers, or its text as get prints it"},
+        {"blur", "Neightborhood", "5; 7", ""},
+        {"keystone", "param_point1", "(8; 40)", ""},
+        {"picture", "roi", "(16; 0) 16; 32", ""},
+    };
+    ServedPatches served;
+    ASSERT_TRUE(served.Started());
+    int k = 0;
+    for (const Value& value : values) {
+        SCOPED_TRACE(std::string(value.parameter) + " = " + value.value);
+        const std::string set = std::string("connect value_forms.qevx set ") + value.label + " " + value.parameter +
+                                " " + Quoted(value.value);
+        const ShellRun run = served.Client(set, "set" + std::to_string(k++));
+        if (*value.reason) {
+            EXPECT_EQ(run.status, 1) << run.out;
+            EXPECT_THAT(run.err, HasSubstr(std::string("The value \"") + value.value + "\" of parameter \"" +
+                                           value.parameter + "\" is refused: " + value.reason));
+        } else {
+            EXPECT_EQ(run.status, 0) << run.err;
+            const ShellRun get = served.Client(std::string("connect value_forms.qevx get ") + value.label + " " +
+                                                   value.parameter,
+                                               "get" + std::to_string(k));
+            EXPECT_THAT(get.out, HasSubstr(std::string(value.parameter) + " = " + value.value)) << get.err;
+        }
+    }
+    served.Stop();
+    EXPECT_THAT(Unwrapped(Readme()), HasSubstr("- `qev_remote_client set` takes a size, point or region only as the "
+                                               "numbers `get` prints (`5; 7`, `(8; 40)`, `(16; 0) 16; 32`), not in "
+                                               "the stored hex form (\"" + std::string(values[0].reason) + "\")"));
+}
+
+TEST(ReadmeDoesNotDo, QevQueryMatchesClassIdsAndTheReadmesGrepPrintsTheId)"},
     {"`qev_remote_client` prints a colour parameter", "examples/readme_commands_test.cpp",
      "TEST(Readme, EveryStoredValueFormOfTheTableIsReadFromAHandWrittenPatchAndReadBack)"},
     {"With `--nowindow` a patch that reads keys", "examples/readme_commands_test.cpp",

@@ -14,12 +14,6 @@ namespace Qev::console {
 
 namespace po = boost::program_options;
 
-// The value of an option of seconds, checked as it is parsed (validate), so
-// that a refusal names the argument as it was typed.
-struct SecondsArgument {
-    double seconds = 0.0;
-};
-void validate(boost::any& value, const std::vector<std::string>& texts, SecondsArgument*, int);
 
 namespace {
 

@@ -14,6 +14,13 @@
 namespace Qev::console {
 
 // Everything the options set; filled once after parsing.
+// The value of an option of seconds, checked as it is parsed (validate), so
+// that a refusal names the argument as it was typed.
+struct SecondsArgument {
+    double seconds = 0.0;
+};
+void validate(boost::any& value, const std::vector<std::string>& texts, SecondsArgument*, int);
+
 struct ConsoleSettings {
     std::vector<std::string> patches;
     std::string kernelLibraryPath;

@@ -18,6 +18,8 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include "hosts/console/console_options.h"
+
 extern char** environ;
 
 namespace Qev::console {
@@ -97,7 +99,8 @@ std::vector<std::string> OptionValueTexts(const po::variable_value& value)
         return {};
     if (const auto* number = boost::any_cast<std::int32_t>(&any))
         return {std::to_string(*number)};
-    if (const auto* number = boost::any_cast<double>(&any)) {
+    const auto* seconds = boost::any_cast<SecondsArgument>(&any);
+    if (const double* number = seconds ? &seconds->seconds : boost::any_cast<double>(&any)) {
         char text[32];
         std::snprintf(text, sizeof text, "%.*g", 17, *number);
         return {text};

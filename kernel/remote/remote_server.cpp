@@ -1816,7 +1816,12 @@ counted_ref<IPatch> RemoteControlServer::Impl::LoadPatch(const std::string& name
     try {
         KernelCall([&] { patch->LoadPatch(path.c_str(), nullptr, nullptr); });
     } catch (const std::exception& e) {
-        throw std::runtime_error(ClientText(Replaced(e.what(), path, name)));
+        // The patch as the client named it, also where the storage's text
+        // names no file ("The patch file has syntax errors: line 1, ...").
+        std::string told = Replaced(e.what(), path, name);
+        if (told.find(name) == std::string::npos)
+            told = "The patch \"" + name + "\" cannot be loaded: " + told;
+        throw std::runtime_error(ClientText(told));
     }
     return patch;
 }

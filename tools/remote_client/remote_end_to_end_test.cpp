@@ -589,7 +589,8 @@ TEST(RemoteEndToEnd, RemotelySetFileNamesStayInTheAllowedFolders)
         EXPECT_EQ(name(), media + "/clip.txt");
         // A file to read is there for a set to be taken.
         std::filesystem::create_directories(patch.Patches() + "/sub");
-        for (const std::string& made : {media + "/other.txt", patch.Patches() + "/sub/new.txt"})
+        std::filesystem::create_directories(media);
+        for (const std::string& made : {media + "/clip.txt", media + "/other.txt", patch.Patches() + "/sub/new.txt"})
             std::ofstream(made) << "clip";
         for (const std::string& allowed : {patch.Patches() + "/sub/new.txt", media + "/clip.txt", std::string()}) {
             channel.set_block_parameter_value("media", "value", allowed);

@@ -71,6 +71,16 @@ constexpr const char* kPatch = R"(<?xml version="1.0" encoding="UTF-8"?>
 </MainPatch>
 )";
 
+// A text as the server tells it to clients: the patches folder (the test
+// folder) said as "<patches folder>".
+std::string AsTold(std::string text, const TestFolder& folder)
+{
+    const std::string path = folder.Path();
+    for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at))
+        text.replace(at, path.size(), "<patches folder>");
+    return text;
+}
+
 // QevConsole serving the test folder, and the client run against it.
 class Server {
 public:
@@ -189,7 +199,7 @@ TEST(RemoteRefusals, ASetTheBlockDoesNotTakeIsRefusedToTheClientAndTheValueStays
         const Server::Answer set = server.Client({"connect", c.instance, "set", c.block, c.parameter, c.value});
         EXPECT_EQ(set.status, 1) << set.out;
         EXPECT_THAT(set.err, HasSubstr("qev_remote_client: the server answered: "));
-        EXPECT_THAT(set.err, HasSubstr(c.refusal));
+        EXPECT_THAT(set.err, HasSubstr(AsTold(c.refusal, folder)));
         EXPECT_THAT(set.out, ::testing::Not(HasSubstr("set " + c.block)));
         const Server::Answer after = server.Client({"connect", c.instance, "get", c.block, c.parameter});
         ASSERT_EQ(after.status, 0) << after.err;
@@ -300,7 +310,7 @@ TEST(RemoteRefusals, ASetWhileThePatchRunsIsAnsweredWithWhatTheBlockMadeOfIt)
         const Server::Answer set = server.Client({"connect", instance, "set", c.block, c.parameter, c.value});
         EXPECT_EQ(set.status, 1) << set.out;
         EXPECT_THAT(set.err, HasSubstr("qev_remote_client: the server answered: "));
-        EXPECT_THAT(set.err, HasSubstr(c.answer));
+        EXPECT_THAT(set.err, HasSubstr(AsTold(c.answer, folder)));
         const Server::Answer after = server.Client({"connect", instance, "get", c.block, c.parameter});
         ASSERT_EQ(after.status, 0) << after.err;
         if (c.answer.find("is not kept") == std::string::npos)

@@ -221,13 +221,13 @@ TEST(AudioGenerator, RefusedLengthsFailInit)
                     ::testing::Contains("0: Number of samples of an audio buffer must be greater than 0.\n"));
     }
     {
+        // A duration past its declared bound is refused where it is set, as
+        // its domain refuses it: the block keeps its duration and starts.
         Generator generator([](DrivenBlock& b) {
             ASSERT_TRUE(b.SetInt("typesample", 7));
-            ASSERT_TRUE(SetTime(b, "durate", std::numeric_limits<TIME>::max()));
+            EXPECT_FALSE(SetTime(b, "durate", std::numeric_limits<TIME>::max()));
         });
-        EXPECT_FALSE(generator.block.Start());
-        EXPECT_THAT(generator.block.messages,
-                    ::testing::Contains("0: The custom audio buffer duration gives too many samples.\n"));
+        EXPECT_TRUE(generator.block.Start());
     }
     {
         Generator generator([](DrivenBlock& b) {

@@ -102,10 +102,14 @@ class SubpatchKernelTest : public PatchViewKernelTest {
     {
         return dynamic_cast<CSubpatchBlockView*>(canvas.FindObjectView(canvas.GetPatch()->GetBlock(label)));
     }
+    // The console's text since the last take, its cut lines joined again.
     std::string Take()
     {
         std::string text;
-        text.swap(view.text);
+        for (const TranscriptView::Line& line : Uncut(view.lines))
+            text += line.text;
+        view.text.clear();
+        view.lines.clear();
         return text;
     }
     std::vector<std::string> BlockLabels(Qev::IPatch* patch)
