@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "catalogs/3d/datatypes/interfaces_3d.h"
+#include "catalogs/base_audio/testing/jack_server.h"
 #include "catalogs/parameter_sweep/sweep_allocation.h"
 #include "catalogs/parameter_sweep/sweep_contents.h"
 #include "catalogs/parameter_sweep/sweep_needs.h"
@@ -78,6 +81,7 @@
 #include "qev/IStringDatatypes.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/block_limits.h"
+#include "sdk/shared_parameters.h"
 
 namespace Qev::sweep {
 
@@ -88,6 +92,15 @@ using Held = counted_ref<T>;
 
 constexpr std::int32_t kEnglish = 1033;
 constexpr int kExecutes = 3;
+// How long a block has to tell that a peer went away (Executes go on every
+// 20 ms meanwhile): the console's run ends within it.
+constexpr double kPeerLossSeconds = 3.0;
+// The detail of a case of a sound server's loss: the block's clients on it.
+constexpr const char* kClientsKey = "clients";
+// The JACK server of the walk of a sound server, as the sweep's shards run
+// theirs (the sound blocks' default rate).
+constexpr int kJackRate = 44100;
+constexpr int kJackPeriod = 256;
 // A value set while the block runs that takes longer has waited on something.
 // A sound device's set while it plays closes its JACK client and opens
 // another (2.9 s once, with the suite and a build beside it), and the opening
@@ -325,12 +338,15 @@ struct Parameter {
 // What a case of the walk of losses takes away after the start: the file the
 // parameter names for the block to write (its writes refused from then on,
 // as a disk that is full or a file-size limit refuses them), the file it
-// reads (removed), the peer the class talks to (stopped).
-enum class Loss { kNone, kWrittenFile, kReadFile, kPeer };
+// reads (removed), the peer the class talks to (stopped): its own of the
+// needs table, a peer on loopback at the host and port its parameters name
+// (closed), or the JACK server of the child's own (stopped).
+enum class Loss { kNone, kWrittenFile, kReadFile, kPeer, kHost, kJackServer };
 
 struct Case {
     std::string label;
     int parameter = -1;  // none: the defaults
+    int port = -1;       // the port parameter beside a host (Loss::kHost)
     Loss loss = Loss::kNone;
     SweepValue value;
     bool stored = false;
@@ -629,12 +645,52 @@ std::vector<Case> CasesOf(const std::vector<Parameter>& parameters, const Hostil
         }
     return cases;
 }
+// Whether the number parameter holds a TCP or UDP port: its domain is that
+// of every port parameter (WithPortDomain).
+bool IsPort(const Parameter& parameter)
+{
+    const Bounds<std::int32_t>& b = parameter.intBounds;
+    return parameter.kind == ParameterKind::kInt && b.hasMin && b.min == kLowestPort && b.hasMax &&
+           b.max == kHighestPort;
+}
+
+// Whether the class talks to a sound server as its signature declares it: a
+// device parameter, or sound taken in and nothing given out (a sink that
+// plays it).
+bool MayTalkToSoundServer(const std::vector<Parameter>& parameters, IBlock* block)
+{
+    for (const Parameter& parameter : parameters)
+        if (parameter.kind == ParameterKind::kString && (parameter.opens & OpenedNameBit(OPENED_DEVICE)) != 0)
+            return true;
+    auto* outputs = Signature(block).GetOutputs();
+    auto* inputs = Signature(block).GetInputs();
+    if (!inputs || (outputs && outputs->GetCount() > 0))
+        return false;
+    for (std::int32_t i = 0; i < inputs->GetCount(); ++i)
+        if (IObjectClass* type = inputs->GetAt(i)->GetDatatypeClass()) {
+            const std::string id = Text(type->GetID());
+            if (id == "audio_buffer" || id == "pcm_audio_buffer")
+                return true;
+        }
+    return false;
+}
+
 // The walk of losses: the defaults, then a case for each file the block
-// writes or reads as its parameters declare them, and one for its peer.
-std::vector<Case> LossCasesOf(const std::vector<Parameter>& parameters, bool peer)
+// writes or reads as its parameters declare them, one for its peer of the
+// needs table (`peer`: a sender, stopped), or else one for each host it
+// talks to at a port its parameters name. The walk of a sound server
+// (`jack`) has the defaults and the server's case alone.
+std::vector<Case> LossCasesOf(const std::vector<Parameter>& parameters, bool peer, bool jack = false)
 {
     std::vector<Case> cases(1);
     cases[0].label = "defaults";
+    if (jack) {
+        Case added;
+        added.loss = Loss::kJackServer;
+        added.label = "its JACK server stopped after the start";
+        cases.push_back(added);
+        return cases;
+    }
     for (std::size_t p = 0; p < parameters.size(); ++p) {
         const Parameter& parameter = parameters[p];
         const bool file = parameter.fileName || (parameter.opens & OpenedNameBit(OPENED_FILE)) != 0;
@@ -651,6 +707,19 @@ std::vector<Case> LossCasesOf(const std::vector<Parameter>& parameters, bool pee
         Case added;
         added.loss = Loss::kPeer;
         added.label = "its peer stopped after the start";
+        cases.push_back(added);
+        return cases;
+    }
+    const auto port = std::find_if(parameters.begin(), parameters.end(), IsPort);
+    for (std::size_t p = 0; p < parameters.size() && port != parameters.end(); ++p) {
+        const Parameter& parameter = parameters[p];
+        if (parameter.kind != ParameterKind::kString || (parameter.opens & OpenedNameBit(OPENED_HOST)) == 0)
+            continue;
+        Case added;
+        added.parameter = static_cast<int>(p);
+        added.port = static_cast<int>(port - parameters.begin());
+        added.loss = Loss::kHost;
+        added.label = parameter.id + ": its peer on loopback at " + port->id + " closed after the start";
         cases.push_back(added);
     }
     return cases;
@@ -1039,6 +1108,129 @@ void ShapeInitInfo(IDatatypeInitInfo* info, const InputValue& value)
     }
 }
 
+// A peer on loopback for a class that talks to a host at a port: a TCP
+// server that takes every connection and reads what comes, and a UDP socket
+// of the same port that reads what comes, on a thread of their own until
+// Stop closes them all (the port refuses connections from then on).
+class LoopbackPeer {
+public:
+    LoopbackPeer() = default;
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+    ~LoopbackPeer() { Stop(); }
+
+    // false when no port of loopback could be taken for both.
+    bool Start()
+    {
+        for (int attempt = 0; attempt < 20 && m_port < 0; ++attempt) {
+            m_listener = Bound(SOCK_STREAM, 0);
+            sockaddr_in address{};
+            socklen_t length = sizeof address;
+            if (m_listener < 0 || ::listen(m_listener, 16) != 0 ||
+                ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+                CloseAll();
+                continue;
+            }
+            m_datagrams = Bound(SOCK_DGRAM, ntohs(address.sin_port));
+            if (m_datagrams < 0) {
+                CloseAll();
+                continue;
+            }
+            m_port = ntohs(address.sin_port);
+        }
+        if (m_port < 0 || ::pipe2(m_wake, O_CLOEXEC) != 0) {
+            CloseAll();
+            return false;
+        }
+        m_thread = std::thread([this] { Serve(); });
+        return true;
+    }
+    int Port() const { return m_port; }
+
+    void Stop()
+    {
+        if (m_thread.joinable()) {
+            const char stop = 1;
+            [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &stop, 1);
+            m_thread.join();
+        }
+        CloseAll();
+    }
+
+    // Whether a TCP connection to the port is refused now (that the peer
+    // really went away).
+    bool Refuses() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(m_port));
+        const bool refused = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                             errno == ECONNREFUSED;
+        if (fd >= 0)
+            ::close(fd);
+        return refused;
+    }
+
+private:
+    static int Bound(int type, int port)
+    {
+        const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+
+    void Serve()
+    {
+        std::vector<int> connections;
+        char buffer[4096];
+        for (;;) {
+            std::vector<pollfd> watched = {{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}, {m_datagrams, POLLIN, 0}};
+            for (const int fd : connections)
+                watched.push_back({fd, POLLIN, 0});
+            if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
+                break;
+            if (watched[0].revents != 0)
+                break;
+            if (watched[1].revents & POLLIN)
+                if (const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC); fd >= 0)
+                    connections.push_back(fd);
+            if (watched[2].revents & POLLIN)
+                [[maybe_unused]] const ssize_t read = ::recv(m_datagrams, buffer, sizeof buffer, 0);
+            for (std::size_t i = 3; i < watched.size(); ++i)
+                if (watched[i].revents != 0 && ::recv(watched[i].fd, buffer, sizeof buffer, 0) <= 0) {
+                    ::close(watched[i].fd);
+                    connections.erase(std::find(connections.begin(), connections.end(), watched[i].fd));
+                }
+        }
+        for (const int fd : connections)
+            ::close(fd);
+    }
+
+    void CloseAll()
+    {
+        for (int* fd : {&m_listener, &m_datagrams, &m_wake[0], &m_wake[1]})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+
+    int m_listener = -1;
+    int m_datagrams = -1;
+    int m_wake[2] = {-1, -1};
+    int m_port = -1;
+    std::thread m_thread;
+};
+
 class CaseRunner {
 public:
     CaseRunner(Kernel& kernel, const ClassRun& run, const std::vector<Parameter>& parameters)
@@ -1207,6 +1399,8 @@ private:
     // or has read what it needs before.
     std::string RunLoss(const Case& c)
     {
+        if (c.loss == Loss::kHost || c.loss == Loss::kJackServer)
+            return RunPeerLoss(c);
         const Parameter* parameter = c.parameter >= 0 ? &m_parameters[static_cast<std::size_t>(c.parameter)] : nullptr;
         std::string path;
         std::string named = m_peerName;
@@ -1227,19 +1421,8 @@ private:
             m_faults->Detail(kLossKey, "not reached");
             return result.outcome;
         }
-        if (result.told) {
-            m_faults->Detail(kLossKey, "told");
-            m_faults->Detail(kMessageKey, Printable(result.said, 400));
-            return result.outcome + "; told";
-        }
-        if (!result.namedLater.empty()) {
-            // Said, but not where the console shows it: an earlier error of
-            // the block is its line.
-            m_faults->Detail(kLossKey, "hidden");
-            m_faults->Add("its error naming " + named + " (" + Printable(result.namedLater, 200) +
-                          ") is not the one the console shows: " + Printable(result.line, 200));
-            return result.outcome + "; told behind an earlier error";
-        }
+        if (std::string outcome; Said(result, named, outcome))
+            return outcome;
         if (!result.warned.empty())
             m_faults->Detail(kMessageKey, Printable(result.warned, 400));
         if (c.loss == Loss::kWrittenFile) {
@@ -1275,10 +1458,139 @@ private:
         return result.outcome + "; the peer's loss not told";
     }
 
+    // A peer of the walk's own goes away: a peer on loopback at the host and
+    // port the parameters are set to (closed, the port then refusing), or
+    // the child's JACK server (stopped, its process ended), where the block
+    // has a client on it. The block must tell it as an error of the run within
+    // kPeerLossSeconds, and a JACK client must leave no semaphore of the
+    // server's in /dev/shm after the block's Done.
+    std::string RunPeerLoss(const Case& c)
+    {
+        LoopbackPeer loopback;
+        const std::function<void()> keptStop = m_stopPeer;
+        const std::string keptName = m_peerName;
+        bool gone = false;
+        std::vector<std::string> clients;
+        if (c.loss == Loss::kHost) {
+            if (const ClassNeeds* needs = NeedsOf(m_run.catalogID, m_run.classID); needs && needs->peer != Peer::kNone) {
+                m_faults->Detail(kLossKey, "unmet");
+                return "its host is the peer its needs give it (the test run's broker, shared with other tests), "
+                       "which the walk does not take away";
+            }
+            if (!loopback.Start()) {
+                m_faults->Detail(kLossKey, "unmet");
+                return "no port of loopback for a peer";
+            }
+            m_peerName = std::to_string(loopback.Port());
+            m_stopPeer = [&] {
+                loopback.Stop();
+                gone = loopback.Refuses();
+            };
+        } else {
+            if (!m_jack || m_jack->Pid() <= 0) {
+                m_faults->Detail(kLossKey, "unmet");
+                return "no JACK server of the walk's own";
+            }
+            m_peerName = "JACK server";
+            // The block's clients: those the server has at the loss that it
+            // had not before the block was made (the kernel's own, its MIDI
+            // layer's, are there from its start).
+            const std::vector<std::string> before = m_jack->ClientsLeft();
+            m_stopPeer = [&, before] {
+                for (const std::string& client : m_jack->ClientsLeft())
+                    if (std::find(before.begin(), before.end(), client) == before.end())
+                        clients.push_back(client);
+                if (clients.empty()) {
+                    m_lossPending = false;
+                    return;
+                }
+                const pid_t server = m_jack->Pid();
+                m_jack->End();
+                gone = ::kill(server, 0) != 0;
+            };
+        }
+        const std::string named = m_peerName;
+        std::uintmax_t unused = 0;
+        const auto result = LossLife(c, nullptr, {}, true, &unused);
+        m_stopPeer = keptStop;
+        m_peerName = keptName;
+        std::vector<std::string> left;
+        if (c.loss == Loss::kJackServer && gone) {
+            for (const std::string& client : m_jack->ClientsLeft())
+                if (std::find(clients.begin(), clients.end(), client) != clients.end())
+                    left.push_back(client);
+            m_jack->RemoveFilesLeft();
+        }
+        if (!result.reached) {
+            m_faults->Detail(kLossKey, "not reached");
+            return result.outcome;
+        }
+        if (!result.before.empty()) {
+            // Its peer did not serve it as it needs: the run had failed
+            // before anything went away.
+            m_faults->Detail(kLossKey, "failed before");
+            return result.outcome + "; it had failed before the loss: " + Printable(result.before, 300);
+        }
+        if (c.loss == Loss::kJackServer && clients.empty()) {
+            m_faults->Detail(kLossKey, "no client");
+            return result.outcome + "; it opened no client on its JACK server";
+        }
+        if (!gone) {
+            m_faults->Detail(kLossKey, "unmet");
+            return result.outcome + "; the peer did not go away";
+        }
+        std::string joined;
+        for (const std::string& client : left)
+            joined += (joined.empty() ? "" : ", ") + client;
+        std::string opened;
+        for (const std::string& client : clients)
+            opened += (opened.empty() ? "" : ", ") + client;
+        if (!opened.empty())
+            m_faults->Detail(kClientsKey, opened);
+        if (!left.empty())
+            m_faults->Add("after its Done its clients' semaphores of the stopped server are left in /dev/shm: " +
+                          joined);
+        if (std::string outcome; Said(result, named, outcome))
+            return outcome;
+        m_faults->Detail(kLossKey, "silent");
+        if (!result.warned.empty())
+            m_faults->Detail(kMessageKey, Printable(result.warned, 400));
+        m_faults->Add(std::string(c.loss == Loss::kHost ? "its peer at port " : "its ") + named +
+                      " went away after the start and it " +
+                      (result.warned.empty() ? "said nothing naming it" : "said it below Error level") + " within " +
+                      DoubleText(kPeerLossSeconds) + " s" +
+                      (result.line.empty() ? "" : " (its error of the run: " + Printable(result.line, 200) + ")"));
+        return result.outcome + "; the peer's loss not told";
+    }
+
+    struct LossResult;
+    // Whether an error of the block names what went away: told, as the
+    // console's line of the block, or hidden behind an earlier error of it
+    // (a fault); the case's outcome then.
+    bool Said(const LossResult& result, const std::string& named, std::string& outcome)
+    {
+        if (result.told) {
+            m_faults->Detail(kLossKey, "told");
+            m_faults->Detail(kMessageKey, Printable(result.said, 400));
+            outcome = result.outcome + "; told";
+            return true;
+        }
+        if (result.namedLater.empty())
+            return false;
+        // Said, but not where the console shows it: an earlier error of the
+        // block is its line.
+        m_faults->Detail(kLossKey, "hidden");
+        m_faults->Add("its error naming " + named + " (" + Printable(result.namedLater, 200) +
+                      ") is not the one the console shows: " + Printable(result.line, 200));
+        outcome = result.outcome + "; told behind an earlier error";
+        return true;
+    }
+
     struct LossResult {
         bool reached = false;  // the block ran to the loss
         bool told = false;     // an error of the block names it
         bool held = false;     // the process holds the removed file open
+        std::string before;    // the console's line of the block where it had failed before the loss
         std::string said;      // the console's line of the block, which names it
         std::string line;      // the console's line of the block (its first error of the run)
         std::string namedLater;  // an error naming it that the console's line does not show
@@ -1291,6 +1603,21 @@ private:
     {
         LossResult result;
         Held<IBlock> block = NewBlock();
+        if (c.loss == Loss::kHost) {
+            SweepValue host;
+            host.label = "loopback";
+            host.text = "127.0.0.1";
+            SweepValue port;
+            port.label = "the peer's port";
+            port.text = m_peerName;
+            port.integer = std::atoi(m_peerName.c_str());
+            if (!SetValue(block.get(), m_parameters[static_cast<std::size_t>(c.parameter)], host) ||
+                !SetValue(block.get(), m_parameters[static_cast<std::size_t>(c.port)], port)) {
+                Operations(block.get()).DoneInstance();
+                result.outcome = "the peer's host or port was refused";
+                return result;
+            }
+        }
         if (parameter) {
             SweepValue value;
             value.label = "the walk's file";
@@ -1319,6 +1646,9 @@ private:
         const auto loss = [&] {
             mark = m_messages->Count();
             result.reached = true;
+            for (const CEngineReports::RunError& error : reports.RunErrors())
+                if (error.block == block.get())
+                    result.before = reports.RunErrorLine(error);
             *sizeAtLoss = parameter ? FileBytes(path) : 0;
             if (!takeAway)
                 return;
@@ -1329,11 +1659,24 @@ private:
                 std::error_code failed;
                 std::filesystem::remove(path, failed);
                 result.held = HoldsOpen(path);
-            } else if (c.loss == Loss::kPeer && m_stopPeer) {
+            } else if (c.loss != Loss::kNone && m_stopPeer) {
                 m_stopPeer();
             }
         };
+        // A peer's loss reaches a block on a thread of the library's: it is
+        // given its bound to tell it, Executes going on meanwhile.
+        m_lossPending = true;
+        if (c.loss == Loss::kHost || c.loss == Loss::kJackServer)
+            m_toldYet = [&] {
+                if (!failures.empty())
+                    return true;
+                for (const std::string& text : m_messages->Texts(MESSAGE_LEVEL_ERROR, mark))
+                    if (text.find(named) != std::string::npos)
+                        return true;
+                return false;
+            };
         result.outcome = Life(block.get(), loss);
+        m_toldYet = {};
         if (limited)
             ::setrlimit(RLIMIT_FSIZE, &before);
         m_engine.runFailure = {};
@@ -1418,6 +1761,7 @@ private:
     }
 
 public:
+    void SetJackServer(Qev::testing::JackServer* server) { m_jack = server; }
     // The class's peer: how it is stopped, and what a message of its loss names.
     void SetPeer(std::function<void()> stop, std::string named)
     {
@@ -1935,8 +2279,19 @@ private:
                     m_messages->Calling("Execute", Phase::Running);
                     executed += Heard("Execute", operations.Execute()) ? 1 : 0;
                 }
-                m_faults->Detail(kExecutedKey, std::to_string(kExecutes));
-                outcome = "ran, " + std::to_string(executed) + " of " + std::to_string(kExecutes) + " Executes true";
+                int more = 0;
+                for (const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPeerLossSeconds);
+                     m_toldYet && m_lossPending && !m_toldYet() && std::chrono::steady_clock::now() < until;
+                     ++more) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    ++m_clock.now;
+                    Renew(block);
+                    m_messages->Calling("Execute", Phase::Running);
+                    executed += Heard("Execute", operations.Execute()) ? 1 : 0;
+                }
+                m_faults->Detail(kExecutedKey, std::to_string(kExecutes + more));
+                outcome = "ran, " + std::to_string(executed) + " of " + std::to_string(kExecutes + more) +
+                          " Executes true";
             }
             m_messages->Calling("Stop", Phase::Running);
             operations.Stop();
@@ -1960,6 +2315,9 @@ private:
     std::map<std::string, std::vector<InputValue>> m_lists;  // input, the values it tries
     const Case* m_case = nullptr;                     // the case in hand
     std::function<void()> m_stopPeer;                 // the walk of losses: stops the class's peer
+    std::function<bool()> m_toldYet;                  // whether the block told its peer's loss yet
+    bool m_lossPending = false;                       // the peer was taken away, its loss not judged yet
+    Qev::testing::JackServer* m_jack = nullptr;       // the child's JACK server, of the walk of a sound server
     std::string m_peerName;                           // what a message of the peer's loss names
     std::map<std::string, std::string> m_unmade;  // input, its class: inputs no value could be made for
     std::map<std::string, std::string> m_unmadeWhy;  // "catalog::class": why no value of it was made
@@ -2114,6 +2472,12 @@ int RunClass(const ClassRun& given)
             const auto [name, value] = Split(Substituted(variable, values));
             ::setenv(name.c_str(), value.c_str(), 1);
         }
+    // The walk of a sound server: a JACK server of the child's own, before
+    // the kernel, whose sound libraries look for the server as they load.
+    Qev::testing::JackServer jack;
+    std::string jackUnmet;
+    if (given.losses && given.jackLosses && !jack.Start(kJackRate, kJackPeriod, Qev::testing::JackServer::Ready::kClient))
+        jackUnmet = "no JACK server of the walk's own came up: " + Printable(jack.LogTail(3), 300);
     try {
         std::set_new_handler(&OnAllocationRefused);
         SetRefusedAllocationHandler(&OnCAllocationRefused);
@@ -2131,6 +2495,8 @@ int RunClass(const ClassRun& given)
             values.insert(values.end(), keys.begin(), keys.end());
             run = WithKnownNeeds(given, *needs, values, unmet);
         }
+        if (!jackUnmet.empty())
+            unmet.push_back(jackUnmet);
         for (const std::string& why : unmet)
             Report(std::string("I -1\t") + kUnmetKey + "=" + why);
         const HostileFiles files = MakeHostileFiles(run.workFolder);
@@ -2155,10 +2521,12 @@ int RunClass(const ClassRun& given)
         const bool sender = needs && needs->peer == Peer::kNetSender && peers.HasSender();
         if (run.losses)
             std::signal(SIGXFSZ, SIG_IGN);
-        const std::vector<Case> cases =
-            run.losses ? LossCasesOf(parameters, sender) : CasesOf(parameters, files, run.workFolder);
+        const std::vector<Case> cases = run.losses ? LossCasesOf(parameters, sender, run.jackLosses)
+                                                   : CasesOf(parameters, files, run.workFolder);
         Report("N " + std::to_string(cases.size()));
         CaseRunner runner(kernel, run, parameters);
+        if (jack.Pid() > 0)
+            runner.SetJackServer(&jack);
         if (sender)
             for (const auto& [key, value] : values)
                 if (key == "sender_port")
@@ -2194,6 +2562,13 @@ int RunClass(const ClassRun& given)
     } catch (const std::exception& e) {
         Report("F " + std::to_string(g_case) + "\t" + e.what());
         return 2;
+    }
+    // What the process's own clients (the MIDI layer's, kept to its exit)
+    // leave of the walk's server once it has ended: its name is this
+    // child's alone.
+    if (jack.Pid() > 0 || given.jackLosses) {
+        jack.Stop();
+        jack.RemoveFilesLeft();
     }
     Report("D");
     return 0;
@@ -2337,7 +2712,7 @@ int ListKernelClasses(const std::string& kernelLibrary, const std::string& kerne
     return PrintKernelClasses(kernelLibrary, kernelFolder, nullptr);
 }
 
-int ListLossClasses(const std::string& kernelLibrary, const std::string& kernelFolder)
+int ListLossClasses(const std::string& kernelLibrary, const std::string& kernelFolder, bool jack)
 {
     try {
         Kernel kernel(kernelLibrary, kernelFolder);
@@ -2354,10 +2729,12 @@ int ListLossClasses(const std::string& kernelLibrary, const std::string& kernelF
                 run.catalogID = Text(catalog->GetID());
                 run.classID = Text(blockClass->GetID());
                 const ClassNeeds* needs = NeedsOf(run.catalogID, run.classID);
-                bool lossy = needs && needs->peer == Peer::kNetSender;
+                bool lossy = !jack && needs && needs->peer == Peer::kNetSender;
                 try {
                     Held<IBlock> block = MakeBlock(kernel, run);
-                    lossy = lossy || LossCasesOf(ParametersOf(kernel.Services(), block.get()), false).size() > 1;
+                    const std::vector<Parameter> parameters = ParametersOf(kernel.Services(), block.get());
+                    lossy = lossy || (jack ? MayTalkToSoundServer(parameters, block.get())
+                                           : LossCasesOf(parameters, false).size() > 1);
                     Operations(block.get()).DoneInstance();
                 } catch (const IException&) {
                     // Made by its own child, which says why it is not.

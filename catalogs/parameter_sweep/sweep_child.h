@@ -63,6 +63,9 @@ struct ClassRun {
     // The walk of losses instead of the hostile values: after the start the
     // block loses what it opens or talks to (see RunLoss in sweep_child.cpp).
     bool losses = false;
+    // Of the walk of losses, the walk of a sound server alone: the child runs
+    // a JACK server of its own, stopped after the start.
+    bool jackLosses = false;
 };
 
 // Runs the cases and reports them on the report pipe; the exit status.
@@ -77,8 +80,10 @@ int ListModuleClasses(const std::string& modulePath, const std::string& kernelLi
 int ListKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder);
 // Prints "<catalog>\t<class>" for each block class of every catalog that the
 // walk of losses has a case for (each class made once to read its
-// parameters).
-int ListLossClasses(const std::string& kernelLibrary, const std::string& kernelFolder);
+// parameters); with `jack`, of those whose signature declares a device
+// parameter, or sound taken in and nothing given out: the classes the walk
+// of a sound server runs.
+int ListLossClasses(const std::string& kernelLibrary, const std::string& kernelFolder, bool jack = false);
 
 // Prints "<catalog>\t<class>\t<parameter>\t<kind>\t<extensions>" for each
 // text parameter of every block class of the kernel's catalogs that names a

@@ -69,12 +69,14 @@ int main(int argc, char** argv)
         run.inputTexts = Options(argc, argv, "--input-text");
         run.giveNeeds = Option(argc, argv, "--needs", "1") != "0";
         run.losses = Option(argc, argv, "--losses", "0") != "0";
+        run.jackLosses = Option(argc, argv, "--jack-losses", "0") != "0";
         return RunClass(run);
     }
     if (argc >= 3 && std::strcmp(argv[1], kListModuleMode) == 0)
         return ListModuleClasses(argv[2], Option(argc, argv, "--kernel"), Option(argc, argv, "--kernel-folder"));
     if (argc >= 2 && std::strcmp(argv[1], kListLossesMode) == 0)
-        return ListLossClasses(Option(argc, argv, "--kernel"), Option(argc, argv, "--kernel-folder"));
+        return ListLossClasses(Option(argc, argv, "--kernel"), Option(argc, argv, "--kernel-folder"),
+                               Option(argc, argv, "--jack", "0") != "0");
     if (argc >= 2 && std::strcmp(argv[1], kListKernelMode) == 0)
         return ListKernelClasses(Option(argc, argv, "--kernel"), Option(argc, argv, "--kernel-folder"));
     if (argc >= 2 && std::strcmp(argv[1], kListFilesMode) == 0)

@@ -570,12 +570,12 @@ bool ListClasses(const RunnerOptions& options, const std::string& modulePath, st
     return ListedClasses(options, arguments, classes, failure, kListingTime);
 }
 
-bool ListLossClasses(const RunnerOptions& options, std::vector<ClassID>& classes, std::string& failure)
+bool ListLossClasses(const RunnerOptions& options, std::vector<ClassID>& classes, std::string& failure, bool jack)
 {
     // Every class of every catalog is made once: longer than a listing.
     return ListedClasses(options,
                          {options.program, kListLossesMode, "--kernel", options.kernelLibrary, "--kernel-folder",
-                          options.kernelFolder},
+                          options.kernelFolder, "--jack", jack ? "1" : "0"},
                          classes, failure, 10 * kListingTime);
 }
 

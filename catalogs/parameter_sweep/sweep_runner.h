@@ -92,7 +92,9 @@ std::vector<ClassResult> SweepClasses(const RunnerOptions& options, const std::v
 bool ListClasses(const RunnerOptions& options, const std::string& modulePath, std::vector<ClassID>& classes,
                  std::string& failure);
 // The block classes of every catalog of the kernel that have something the
-// walk of losses takes away (a file a parameter names, a peer of theirs).
-bool ListLossClasses(const RunnerOptions& options, std::vector<ClassID>& classes, std::string& failure);
+// walk of losses takes away (a file a parameter names, a peer of theirs);
+// with `jack`, those that may talk to a sound server (sweep_child.h).
+bool ListLossClasses(const RunnerOptions& options, std::vector<ClassID>& classes, std::string& failure,
+                     bool jack = false);
 
 }  // namespace Qev::sweep

@@ -193,7 +193,7 @@ bool JackServer::Answers(double seconds) const
     return false;
 }
 
-void JackServer::Stop()
+void JackServer::End()
 {
     if (m_pid <= 0)
         return;
@@ -203,6 +203,15 @@ void JackServer::Stop()
         WaitForExit(m_pid, 5.0);
     }
     m_pid = -1;
+    m_ended = true;
+}
+
+void JackServer::Stop()
+{
+    End();
+    if (!m_ended)
+        return;
+    m_ended = false;
     FreeLeftovers(m_logKept ? m_log : "");
     if (!m_logKept)
         unlink(m_log.c_str());

@@ -45,6 +45,9 @@ public:
     // semaphores and sockets) is freed, so that a killed or crashed run does
     // not use JACK's few server entries up for the next (FreeLeftovers).
     void Stop();
+    // Ends the server as Stop does, leaving what it and its clients left in
+    // /dev/shm for the test to look at (the next Stop frees it).
+    void End();
 
     // scripts/jack_cleanup.py, its report added to `log` (none: dropped);
     // whether it ran and succeeded.
@@ -80,6 +83,7 @@ private:
     std::string m_log;
     bool m_logKept = false;
     pid_t m_pid = -1;
+    bool m_ended = false;  // ended, its leftovers not freed yet
 };
 
 // Waits up to `seconds` until PortAudio (initialised afresh for each look)

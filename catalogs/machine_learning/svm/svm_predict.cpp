@@ -4,6 +4,7 @@
 
 #include "catalogs/machine_learning/ml_messages.h"
 #include "common/files/files.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -107,12 +108,9 @@ bool CSVMPredict::OnInit()
         const std::string name = m_modelFileName->GetValue();
         std::string refusal;
         SharedModel model = LoadModel(name, refusal);
-        if (!model && refusal.empty())
-            refusal = tqc::FileReadRefusal(name);
         if (!model) {
-            NotifyError("CSVMBlock::Init -- Cannot open model file: %s.\n", name.c_str());
-            if (!refusal.empty())
-                NotifyError("CSVMBlock::Init -- %s.\n", refusal.c_str());
+            NotifyFileFailure(*this, ("CSVMBlock::Init -- Cannot open model file: " + name + ".").c_str(), name,
+                              FileUse::Read, MESSAGE_LEVEL_ERROR, refusal);
             return false;
         }
         try {
@@ -179,13 +177,12 @@ void CSVMPredict::RefreshModel()
     const std::string name = m_modelFileName->GetValue();
     std::string refusal;
     SharedModel model = LoadModel(name, refusal);
-    if (!model && refusal.empty())
-        refusal = tqc::FileReadRefusal(name);
     if (!model) {
-        NotifyError("CSVMBlock::OnChangedParameter -- Cannot open model file: %s. The old model will be kept.\n",
-                    name.c_str());
-        if (!refusal.empty())
-            NotifyError("CSVMBlock::OnChangedParameter -- %s.\n", refusal.c_str());
+        NotifyFileFailure(*this,
+                          ("CSVMBlock::OnChangedParameter -- Cannot open model file: " + name +
+                           ". The old model will be kept.")
+                              .c_str(),
+                          name, FileUse::Read, MESSAGE_LEVEL_ERROR, refusal);
         return;
     }
     bool probabilities = false;

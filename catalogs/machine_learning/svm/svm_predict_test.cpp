@@ -299,7 +299,8 @@ TEST(SvmPredict, AModelFileThatCannotBeReadFailsInitAndOnRefreshKeepsTheOldModel
         Predictor predictor(Corners(), missing, false);
         EXPECT_FALSE(predictor.Start());
         ASSERT_FALSE(predictor.block.messages.empty());
-        EXPECT_EQ(predictor.block.messages[0], "3: CSVMBlock::Init -- Cannot open model file: " + missing + ".\n");
+        EXPECT_EQ(predictor.block.messages[0],
+                  "3: CSVMBlock::Init -- Cannot open model file: " + missing + ". No such file or directory\n");
     }
     const Reference linear = Trained(folder, "linear", Corners(), "-s 0 -t 0", false);
     const Reference rbf = Trained(folder, "rbf", Corners(), "-s 2 -n 0.5", false);
@@ -311,8 +312,7 @@ TEST(SvmPredict, AModelFileThatCannotBeReadFailsInitAndOnRefreshKeepsTheOldModel
     ASSERT_TRUE(predictor.block.FireTrigger("RefreshModel"));
     EXPECT_EQ(predictor.block.messages,
               (std::vector<std::string>{"3: CSVMBlock::OnChangedParameter -- Cannot open model file: " + missing +
-                                            ". The old model will be kept.\n",
-                                        "3: CSVMBlock::OnChangedParameter -- No such file or directory.\n"}));
+                                        ". The old model will be kept. No such file or directory\n"}));
     ASSERT_TRUE(predictor.Execute());
     EXPECT_EQ(predictor.Values(), before);
     // A model that can be read replaces it.

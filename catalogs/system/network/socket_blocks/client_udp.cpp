@@ -117,9 +117,13 @@ bool CClientUDPImpl::SendData(const std::vector<std::uint8_t>& bytes)
                                   sockets::PeerName(host ? host : "", port), why, MESSAGE_LEVEL_DEBUG);
             return false;
         }
-        for (;;) {
-            const ssize_t sent = ::sendto(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL,
-                                          reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        if (address.sin_port != m_peer.sin_port || address.sin_addr.s_addr != m_peer.sin_addr.s_addr) {
+            const bool connected =
+                ::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            m_peer = connected ? address : sockaddr_in{};
+        }
+        for (; m_peer.sin_port != 0;) {
+            const ssize_t sent = ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
             if (sent >= 0)
                 return true;
             if (errno != EINTR)
@@ -142,6 +146,7 @@ void CClientUDPImpl::CloseSocket()
     if (m_socket >= 0) {
         ::close(m_socket);
         m_socket = -1;
+        m_peer = {};
     }
 }
 

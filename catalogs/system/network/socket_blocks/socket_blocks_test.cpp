@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -289,6 +290,39 @@ TEST(UdpClient, AHostThatDoesNotResolveSkipsTheValueAndTheBlockGoesOn)
     const std::optional<Bytes> datagram = peer.Receive();
     ASSERT_TRUE(datagram.has_value());
     EXPECT_EQ(*datagram, Nul("kept"));
+    client.Finish();
+}
+
+// The client's socket is connected to the host's address: a receiver that
+// goes away refuses the next values, told once as an error of the run with
+// the host, the port and the system's reason.
+TEST(UdpClient, AReceiverThatGoesAwayIsToldOnceWithTheHostThePortAndWhy)
+{
+    auto peer = std::make_unique<UdpPeer>();
+    const int port = peer->Port();
+    DrivenBlock client("client_upd", kSystem);
+    ASSERT_TRUE(client.SetString("Host", "127.0.0.1"));
+    ASSERT_TRUE(client.SetInt("UDP Port", port));
+    client.FeedString("input_data", "heard");
+    ASSERT_TRUE(client.Start());
+    EXPECT_TRUE(client.Execute());
+    ASSERT_TRUE(peer->Receive().has_value());
+    peer.reset();
+    // The refusal comes back as the port's answer to a datagram: the values
+    // go on until it has (on loopback, the second).
+    const auto limit = std::chrono::steady_clock::now() + 2s;
+    for (int sent = 0; client.RunFailures().empty() && std::chrono::steady_clock::now() < limit; ++sent) {
+        client.FeedString("input_data", "lost " + std::to_string(sent));
+        EXPECT_TRUE(client.Execute());
+    }
+    for (int sent = 0; sent < 3; ++sent) {
+        client.FeedString("input_data", "lost again");
+        EXPECT_TRUE(client.Execute());
+    }
+    const std::vector<std::string> lost = client.RunFailures();
+    ASSERT_EQ(lost.size(), 1u) << ::testing::PrintToString(lost);
+    EXPECT_EQ(lost[0], "UDP client: cannot send to: \"127.0.0.1\", port " + std::to_string(port) +
+                           ": " + std::strerror(ECONNREFUSED) + "\n");
     client.Finish();
 }
 
