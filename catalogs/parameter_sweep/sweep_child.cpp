@@ -2576,10 +2576,13 @@ int RunClass(const ClassRun& given)
 
 namespace {
 
-// The classes of the kernel's catalogs as a host sees them, of every catalog
-// or of those named.
-int PrintKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder,
-                       const std::vector<std::string>* only)
+// Every block class of the kernel's catalogs as a host sees them, of every
+// catalog or of those named (`only`), each given to `visit` with its ids; the
+// number of catalogs walked. The kernel's errors end the walk with status 2,
+// said on the error stream.
+int WalkKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder,
+                      const std::vector<std::string>* only,
+                      const std::function<void(Kernel&, const ClassRun&)>& visit, std::size_t* walked = nullptr)
 {
     try {
         Kernel kernel(kernelLibrary, kernelFolder);
@@ -2596,13 +2599,15 @@ int PrintKernelClasses(const std::string& kernelLibrary, const std::string& kern
             ++found;
             IObjectClassCollection<IBlockClass>* classes = catalog->GetBlockClasses();
             for (std::int32_t j = 0; classes && j < classes->GetSize(); ++j)
-                if (IBlockClass* blockClass = classes->GetAt(j))
-                    std::printf("%s\t%s\n", id.c_str(), Text(blockClass->GetID()).c_str());
+                if (IBlockClass* blockClass = classes->GetAt(j)) {
+                    ClassRun run;
+                    run.catalogID = id;
+                    run.classID = Text(blockClass->GetID());
+                    visit(kernel, run);
+                }
         }
-        if (only && found < only->size()) {
-            std::fprintf(stderr, "the kernel loaded %zu of the module's %zu catalogs\n", found, only->size());
-            return 2;
-        }
+        if (walked)
+            *walked = found;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
@@ -2610,65 +2615,63 @@ int PrintKernelClasses(const std::string& kernelLibrary, const std::string& kern
     return 0;
 }
 
+// The classes of the kernel's catalogs as a host sees them, of every catalog
+// or of those named.
+int PrintKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder,
+                       const std::vector<std::string>* only)
+{
+    std::size_t found = 0;
+    const int status = WalkKernelClasses(
+        kernelLibrary, kernelFolder, only,
+        [](Kernel&, const ClassRun& run) { std::printf("%s\t%s\n", run.catalogID.c_str(), run.classID.c_str()); },
+        &found);
+    if (status == 0 && only && found < only->size()) {
+        std::fprintf(stderr, "the kernel loaded %zu of the module's %zu catalogs\n", found, only->size());
+        return 2;
+    }
+    return status;
+}
+
 }  // namespace
 
 int ListOpenedFiles(const std::string& kernelLibrary, const std::string& kernelFolder)
 {
-    try {
-        Kernel kernel(kernelLibrary, kernelFolder);
-        auto& catalogs = dynamic_cast<IKernelCatalogs&>(kernel.Services());
-        IObjectClassCollection<ICatalog>* all = catalogs.GetCatalogs();
-        for (std::int32_t i = 0; all && i < all->GetSize(); ++i) {
-            ICatalog* catalog = all->GetAt(i);
-            IObjectClassCollection<IBlockClass>* classes = catalog ? catalog->GetBlockClasses() : nullptr;
-            for (std::int32_t j = 0; classes && j < classes->GetSize(); ++j) {
-                IBlockClass* blockClass = classes->GetAt(j);
-                if (!blockClass)
-                    continue;
-                ClassRun run;
-                run.catalogID = Text(catalog->GetID());
-                run.classID = Text(blockClass->GetID());
-                Held<IBlock> block;
-                try {
-                    block = MakeBlock(kernel, run);
-                } catch (const std::exception&) {
-                    continue;  // a class the kernel makes no block of opens nothing here
-                } catch (const IException&) {
-                    continue;
-                }
-                const auto* declared = dynamic_cast<const IOpenedNames*>(&Signature(block.get()));
-                auto* layouts = dynamic_cast<IBlockLayoutOperations*>(Operations(block.get()).GetLayout());
-                auto* parameters = Signature(block.get()).GetParameters();
-                for (std::int32_t k = 0; parameters && k < parameters->GetCount(); ++k) {
-                    IParameterPinSignature* parameter = parameters->GetAt(k);
-                    if (!dynamic_cast<IString*>(parameter->GetDatatype()))
-                        continue;
-                    const std::string id = Text(parameter->GetID());
-                    const std::uint32_t names = declared ? declared->GetOpenedNames(id.c_str()) : 0u;
-                    const IDatatypeLayout* layout = layouts ? layouts->GetParameterLayout(id.c_str()) : nullptr;
-                    const auto* file = dynamic_cast<const IFilenameDatatypeLayout*>(layout);
-                    const bool folder = (names & OpenedNameBit(OPENED_FOLDER)) != 0 ||
-                                        dynamic_cast<const IFoldernameDatatypeLayout*>(layout) != nullptr;
-                    // A URL is a file's name too where the parameter is chosen with a file dialog.
-                    const bool named = (names & OpenedNameBit(OPENED_FILE)) != 0 ||
-                                       ((names & OpenedNameBit(OPENED_URL)) != 0 && file) || (names == 0 && file);
-                    if (!folder && !named)
-                        continue;
-                    std::string extensions;
-                    if (file)
-                        for (const std::string& extension : FilterExtensions(Text(file->GetFilter())))
-                            extensions += (extensions.empty() ? "" : ",") + extension;
-                    std::printf("%s\t%s\t%s\t%s\t%s\n", run.catalogID.c_str(), run.classID.c_str(), id.c_str(),
-                                folder ? "folder" : file && file->GetSaveMode() ? "write" : "read", extensions.c_str());
-                }
-                Operations(block.get()).DoneInstance();
-            }
+    return WalkKernelClasses(kernelLibrary, kernelFolder, nullptr, [](Kernel& kernel, const ClassRun& run) {
+        Held<IBlock> block;
+        try {
+            block = MakeBlock(kernel, run);
+        } catch (const std::exception&) {
+            return;  // a class the kernel makes no block of opens nothing here
+        } catch (const IException&) {
+            return;
         }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
-    }
-    return 0;
+        const auto* declared = dynamic_cast<const IOpenedNames*>(&Signature(block.get()));
+        auto* layouts = dynamic_cast<IBlockLayoutOperations*>(Operations(block.get()).GetLayout());
+        auto* parameters = Signature(block.get()).GetParameters();
+        for (std::int32_t k = 0; parameters && k < parameters->GetCount(); ++k) {
+            IParameterPinSignature* parameter = parameters->GetAt(k);
+            if (!dynamic_cast<IString*>(parameter->GetDatatype()))
+                continue;
+            const std::string id = Text(parameter->GetID());
+            const std::uint32_t names = declared ? declared->GetOpenedNames(id.c_str()) : 0u;
+            const IDatatypeLayout* layout = layouts ? layouts->GetParameterLayout(id.c_str()) : nullptr;
+            const auto* file = dynamic_cast<const IFilenameDatatypeLayout*>(layout);
+            const bool folder = (names & OpenedNameBit(OPENED_FOLDER)) != 0 ||
+                                dynamic_cast<const IFoldernameDatatypeLayout*>(layout) != nullptr;
+            // A URL is a file's name too where the parameter is chosen with a file dialog.
+            const bool named = (names & OpenedNameBit(OPENED_FILE)) != 0 ||
+                               ((names & OpenedNameBit(OPENED_URL)) != 0 && file) || (names == 0 && file);
+            if (!folder && !named)
+                continue;
+            std::string extensions;
+            if (file)
+                for (const std::string& extension : FilterExtensions(Text(file->GetFilter())))
+                    extensions += (extensions.empty() ? "" : ",") + extension;
+            std::printf("%s\t%s\t%s\t%s\t%s\n", run.catalogID.c_str(), run.classID.c_str(), id.c_str(),
+                        folder ? "folder" : file && file->GetSaveMode() ? "write" : "read", extensions.c_str());
+        }
+        Operations(block.get()).DoneInstance();
+    });
 }
 
 int ListModuleClasses(const std::string& modulePath, const std::string& kernelLibrary,
@@ -2714,43 +2717,24 @@ int ListKernelClasses(const std::string& kernelLibrary, const std::string& kerne
 
 int ListLossClasses(const std::string& kernelLibrary, const std::string& kernelFolder, bool jack)
 {
-    try {
-        Kernel kernel(kernelLibrary, kernelFolder);
-        auto& catalogs = dynamic_cast<IKernelCatalogs&>(kernel.Services());
-        IObjectClassCollection<ICatalog>* all = catalogs.GetCatalogs();
-        for (std::int32_t i = 0; all && i < all->GetSize(); ++i) {
-            ICatalog* catalog = all->GetAt(i);
-            IObjectClassCollection<IBlockClass>* classes = catalog ? catalog->GetBlockClasses() : nullptr;
-            for (std::int32_t j = 0; classes && j < classes->GetSize(); ++j) {
-                IBlockClass* blockClass = classes->GetAt(j);
-                if (!blockClass)
-                    continue;
-                ClassRun run;
-                run.catalogID = Text(catalog->GetID());
-                run.classID = Text(blockClass->GetID());
-                const ClassNeeds* needs = NeedsOf(run.catalogID, run.classID);
-                bool lossy = !jack && needs && needs->peer == Peer::kNetSender;
-                try {
-                    Held<IBlock> block = MakeBlock(kernel, run);
-                    const std::vector<Parameter> parameters = ParametersOf(kernel.Services(), block.get());
-                    lossy = lossy || (jack ? MayTalkToSoundServer(parameters, block.get())
-                                           : LossCasesOf(parameters, false).size() > 1);
-                    Operations(block.get()).DoneInstance();
-                } catch (const IException&) {
-                    // Made by its own child, which says why it is not.
-                    lossy = true;
-                } catch (const std::exception&) {
-                    lossy = true;
-                }
-                if (lossy)
-                    std::printf("%s\t%s\n", run.catalogID.c_str(), run.classID.c_str());
-            }
+    return WalkKernelClasses(kernelLibrary, kernelFolder, nullptr, [jack](Kernel& kernel, const ClassRun& run) {
+        const ClassNeeds* needs = NeedsOf(run.catalogID, run.classID);
+        bool lossy = !jack && needs && needs->peer == Peer::kNetSender;
+        try {
+            Held<IBlock> block = MakeBlock(kernel, run);
+            const std::vector<Parameter> parameters = ParametersOf(kernel.Services(), block.get());
+            lossy = lossy || (jack ? MayTalkToSoundServer(parameters, block.get())
+                                   : LossCasesOf(parameters, false).size() > 1);
+            Operations(block.get()).DoneInstance();
+        } catch (const IException&) {
+            // Made by its own child, which says why it is not.
+            lossy = true;
+        } catch (const std::exception&) {
+            lossy = true;
         }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
-    }
-    return 0;
+        if (lossy)
+            std::printf("%s\t%s\n", run.catalogID.c_str(), run.classID.c_str());
+    });
 }
 
 }  // namespace Qev::sweep
