@@ -693,13 +693,16 @@ TEST(ThreeDGallery, RunInQevConsoleThePictureHasTheLitBackgroundTheXAxisTheRecta
 // the foreground pixels (F-measure, 1 for the square alone). The settings of
 // the example make it 1 on this noise; a model of two samples, or the
 // threshold 0.5, gave about 0.3 and 0.46 (a loaded machine, late for a
-// frame, may cost a pixel or two: at least 0.9).
+// frame, may cost a pixel or two: at least 0.9). The frames stop with the
+// count, and the mask with them: each run lasts long enough for the 19
+// frames on a loaded machine, and a longer one gives the same mask.
 TEST(KdeBackgroundGallery, RunInQevConsoleTheMaskOfTheNoisySceneIsTheSquareWhereItStops)
 {
+    constexpr double kRunSeconds = 3.0;
     const TestFolder folder;
     const std::string patch = folder / "kde_background_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/kde_background_demo.qevx", patch);
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, kRunSeconds), ::testing::IsEmpty());
     const std::string text = ReadAll(folder / "kde_background_demo.txt");
     const MatrixText matrix = ParsedMatrix(text);
     ASSERT_EQ(matrix.rows, 12) << text;

@@ -56,15 +56,17 @@ inline double SquareOnGrain(std::int32_t r, std::int32_t c, std::int32_t left)
     return inside ? 1.0 : Grain(r, c, 0);
 }
 
-// The scene and its display "background".
-inline IBlock* AddBackground(PatchBuilder& b, IPatch& p, IBlock* tick)
+// The scene and its display "background": the scene's sync-in on the output
+// of `pulse` named (a tick's bang, or a bounded count's output, which stops
+// the frames with the count).
+inline IBlock* AddBackground(PatchBuilder& b, IPatch& p, IBlock* pulse, const char* output = "bang")
 {
     constexpr std::int32_t kRGB = 1;
     constexpr std::int32_t kMapOnV = 2;
     IBlock* scene = b.Add(p, "doublematrix_generator", "scene");
     b.SetDoubleMatrix(p, scene, "value", kHeight, kWidth,
                       [](std::int32_t r, std::int32_t c) { return 0.35 + 0.02 * ((r + 2 * c) % 7); });
-    b.LinkToSyncIn(p, tick, "bang", scene);
+    b.LinkToSyncIn(p, pulse, output, scene);
     IBlock* background = b.Add(p, "base", "MatrixDisplay", "background");
     b.SetInt(p, background, "color_model", kRGB);
     b.SetInt(p, background, "Mode", kMapOnV);
@@ -76,15 +78,15 @@ inline IBlock* AddBackground(PatchBuilder& b, IPatch& p, IBlock* tick)
     return background;
 }
 
-// A generator of the layer (its sync-in on tick) with the item function
-// given, on the layer's inputs named.
-inline void AddLayerFrame(PatchBuilder& b, IPatch& p, IBlock* tick, IBlock* layer, const char* label,
+// A generator of the layer (its sync-in on the output of `pulse` named, as
+// the scene's) with the item function given, on the layer's inputs named.
+inline void AddLayerFrame(PatchBuilder& b, IPatch& p, IBlock* pulse, IBlock* layer, const char* label,
                           const std::function<double(std::int32_t, std::int32_t)>& item,
-                          const std::vector<std::string>& inputs)
+                          const std::vector<std::string>& inputs, const char* output = "bang")
 {
     IBlock* generator = b.Add(p, "doublematrix_generator", label);
     b.SetDoubleMatrix(p, generator, "value", kHeight, kWidth, item);
-    b.LinkToSyncIn(p, tick, "bang", generator);
+    b.LinkToSyncIn(p, pulse, output, generator);
     for (const std::string& input : inputs)
         b.Link(p, generator, "output", layer, input.c_str());
 }

@@ -7,7 +7,7 @@
 // a text file beside the patch.
 //
 //   tick (bang every 10 ms) -> steps (Counter 0 ... 18, bounded)
-//        -> layer.active_input; tick -> sync-in of every generator below
+//        -> layer.active_input and the sync-in of every generator below
 //   tick -> estimating (Counter 6, 5, ... 0, bounded)
 //        -> subtraction.compute_kernel_width (true while above 0)
 //   scene (16 x 12 double matrix) -> background (MatrixDisplay: RGB, the
@@ -43,6 +43,7 @@ using namespace Qev::examples::grain_scene;
 constexpr std::int32_t kSquareColumns[] = {2, 6, 10};
 constexpr TIME kTickPeriod = 100000;  // 10 ms in 100-ns ticks
 constexpr std::int32_t kBounded = 1;
+constexpr const char* kStepsOutput = "Output";
 constexpr std::int32_t kEmptyFrames = 16;
 constexpr std::int32_t kLastStep = kEmptyFrames + 2;
 constexpr std::int32_t kEstimationCount = 6;
@@ -57,22 +58,27 @@ counted_ref<IPatch> BuildKdeBackgroundDemo(examples::PatchBuilder& b)
     IPatch& p = *patch.get();
     const auto [tick, steps] = b.AddTickedSteps(p, kTickPeriod, kLastStep, kBounded);
 
-    IBlock* background = AddBackground(b, p, tick);
+    // The frames come with the count, not the tick: the bounded count stops at
+    // its last step, and the frames with it, so that the last mask is that of
+    // the last frame however long the patch runs (a frame on every tick let
+    // the model take the stopped square as background in time).
+    IBlock* background = AddBackground(b, p, steps, kStepsOutput);
 
     IBlock* layer = b.Add(p, "input_selector", "layer");
     b.SetInt(p, layer, "num_inputs", kLastStep + 1);
     b.LinkToParameter(p, steps, "Output", layer, "active_input");
     for (std::int32_t k = 0; k < kEmptyFrames; ++k)
         AddLayerFrame(
-            b, p, tick, layer, ("noise_" + std::to_string(k)).c_str(),
-            [k](std::int32_t r, std::int32_t c) { return Noise(r, c, k); }, {"input_" + std::to_string(k + 1)});
+            b, p, steps, layer, ("noise_" + std::to_string(k)).c_str(),
+            [k](std::int32_t r, std::int32_t c) { return Noise(r, c, k); }, {"input_" + std::to_string(k + 1)},
+            kStepsOutput);
     for (std::int32_t k = 0; k < 3; ++k) {
         const std::int32_t left = kSquareColumns[k];
         const std::int32_t noise = kEmptyFrames + k;
         AddLayerFrame(
-            b, p, tick, layer, ("square_" + std::to_string(k + 1)).c_str(),
+            b, p, steps, layer, ("square_" + std::to_string(k + 1)).c_str(),
             [left, noise](std::int32_t r, std::int32_t c) { return SquareOnNoise(r, c, left, noise); },
-            {"input_" + std::to_string(kEmptyFrames + 1 + k)});
+            {"input_" + std::to_string(kEmptyFrames + 1 + k)}, kStepsOutput);
     }
     IBlock* frame = AddFrame(b, p, background, layer);
 

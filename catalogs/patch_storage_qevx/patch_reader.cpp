@@ -436,6 +436,8 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
     // Every writer stores both lists, empty or not: a block with neither was
     // written by hand and holds the values it sets.
     newSignature.SetValuesAlone(!inputs && !outputs);
+    if (auto* kernel = dynamic_cast<CBlockSignatureImpl*>(signature.get()))
+        kernel->SetReadFromAFile(true);
     const tqc::XmlText& privateData = Text(Child(element, "PrivateData"));
     // A value outside its domain is refused as a set refuses it: the
     // parameter keeps the default of its class.

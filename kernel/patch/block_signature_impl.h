@@ -158,6 +158,10 @@ public:
     bool GetClassTexts() const override { return m_classTexts; }
     void SetValuesAlone(bool valuesAlone) override { m_valuesAlone = valuesAlone; }
     bool GetValuesAlone() const override { return m_valuesAlone; }
+    // Whether a patch file gave the signature (its block's InitSignature did
+    // not make it, and declared nothing of what its parameters open).
+    void SetReadFromAFile(bool read) { m_readFromAFile = read; }
+    bool GetReadFromAFile() const { return m_readFromAFile; }
 
     // ---- Patch side ---------------------------------------------------------
     // Joins the block to a patch (null: to none): display blocks get their
@@ -285,6 +289,7 @@ private:
     // After the five values, in the room before the next pointer.
     bool m_classTexts = false;
     bool m_valuesAlone = false;
+    bool m_readFromAFile = false;
     std::unique_ptr<DisplayMembers> m_displayMembers;
     detail::made_on_first_use<CBlockSyncInPinSignatureImpl> m_syncIn;
     detail::made_on_first_use<CBlockSyncOutPinSignatureImpl> m_syncOut;

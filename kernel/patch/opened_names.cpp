@@ -87,8 +87,12 @@ std::uint32_t OpenedNamesOf(IBlock* block, const char* parameterID, int depth)
     std::uint32_t names = 0;
     if (const auto* declared = dynamic_cast<const IOpenedNames*>(operations->GetSignature()))
         names = declared->GetOpenedNames(parameterID);
-    // Only a text names anything: the class is asked about texts alone.
-    if (names == 0 && IsText(operations, parameterID))
+    // Only a text names anything: the class is asked about texts alone, and
+    // only for a signature that a patch file gave. A block that declared its
+    // own signature said what it opens; an instance made for the asking is no
+    // light thing (a plug-in host loads and closes its plug-in).
+    const auto* kernel = dynamic_cast<const CBlockSignatureImpl*>(operations->GetSignature());
+    if (names == 0 && kernel && kernel->GetReadFromAFile() && IsText(operations, parameterID))
         names = DeclaredByTheClass(block, parameterID);
     if (names == 0) {
         auto* layouts = dynamic_cast<IBlockLayoutOperations*>(operations->GetLayout());

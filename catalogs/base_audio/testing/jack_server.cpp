@@ -92,7 +92,7 @@ bool JackServer::FreeLeftovers(const std::string& log)
     return tqc::RunProgram({"python3", QEV_JACK_CLEANUP_SCRIPT}, options) == 0;
 }
 
-bool JackServer::Start(int rate, int period, Ready ready)
+bool JackServer::Start(int rate, int period, Ready ready, Graph graph)
 {
     Stop();
     m_name = "qev_test_" + std::to_string(getpid());
@@ -113,7 +113,7 @@ bool JackServer::Start(int rate, int period, Ready ready)
     for (;;) {
         FreeLeftovers(m_log);
         const std::size_t logged = LogTail(1000000).size();
-        if (!Spawn(rate, period))
+        if (!Spawn(rate, period, graph))
             return false;
         if (WaitReady(ready))
             return true;
@@ -125,7 +125,7 @@ bool JackServer::Start(int rate, int period, Ready ready)
     }
 }
 
-bool JackServer::Spawn(int rate, int period)
+bool JackServer::Spawn(int rate, int period, Graph graph)
 {
     const std::string timeoutText = std::to_string(kClientTimeoutMs);
     const std::string rateText = std::to_string(rate);
@@ -148,8 +148,12 @@ bool JackServer::Spawn(int rate, int period)
             dup2(log, 2);
         }
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        execlp("jackd", "jackd", "--no-realtime", "-t", timeoutText.c_str(), "-n", m_name.c_str(), "-d", "dummy", "-r",
-               rateText.c_str(), "-p", periodText.c_str(), static_cast<char*>(nullptr));
+        if (graph == Graph::kSynchronous)
+            execlp("jackd", "jackd", "--no-realtime", "-S", "-t", timeoutText.c_str(), "-n", m_name.c_str(), "-d",
+                   "dummy", "-r", rateText.c_str(), "-p", periodText.c_str(), static_cast<char*>(nullptr));
+        else
+            execlp("jackd", "jackd", "--no-realtime", "-t", timeoutText.c_str(), "-n", m_name.c_str(), "-d", "dummy",
+                   "-r", rateText.c_str(), "-p", periodText.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (m_pid < 0)

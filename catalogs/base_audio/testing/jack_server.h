@@ -37,8 +37,14 @@ public:
     // <name>.log in the folder QEV_JACK_LOGS names, which is kept (the test
     // services' folder, see scripts/services.sh), else a file of the
     // temporary folder that Stop removes.
+    // kSynchronous (jackd -S) makes each cycle wait for its clients (up to
+    // kClientTimeoutMs) where the asynchronous server goes on without a late
+    // one and gives its connections the buffers of another cycle: a test that
+    // reads a client's stream whole, through a loop of its ports, on a machine
+    // whose cores are all busy.
     enum class Ready { kPortAudioDevice, kClient };
-    bool Start(int rate, int period, Ready ready = Ready::kPortAudioDevice);
+    enum class Graph { kAsynchronous, kSynchronous };
+    bool Start(int rate, int period, Ready ready = Ready::kPortAudioDevice, Graph graph = Graph::kAsynchronous);
     // Ends the server by its process id (TERM, then KILL after five seconds).
     // Before each start and after each end, what servers of the user whose
     // process is gone left in /dev/shm (their registry entries, segments,
@@ -75,7 +81,7 @@ public:
 
 private:
     static constexpr double kReadySeconds = 20.0;
-    bool Spawn(int rate, int period);
+    bool Spawn(int rate, int period, Graph graph);
     bool WaitReady(Ready ready) const;
     bool Answers(double seconds) const;
 

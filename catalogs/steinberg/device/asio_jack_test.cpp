@@ -29,7 +29,12 @@ protected:
     static void SetUpTestSuite()
     {
         server = new Qev::testing::JackServer;
-        if (!server->Start(kRate, kPeriod)) {
+        // A synchronous server: the tone's loop through the device's ports is
+        // whole however late the machine runs the device's thread (the
+        // asynchronous one goes on without a late client, and its ports then
+        // carry another cycle's buffer).
+        using Server = Qev::testing::JackServer;
+        if (!server->Start(kRate, kPeriod, Server::Ready::kPortAudioDevice, Server::Graph::kSynchronous)) {
             skipped = "jackd did not start: " + server->LogTail(5);
             delete server;
             server = nullptr;
@@ -113,6 +118,13 @@ TEST_F(JackDevice, AToneWrittenComesBackThroughTheLoop)
     ASSERT_TRUE(Qev::testing::RunningPatch::WaitFor(enough));
     device->SetActivationRequest(nullptr);
     Qev::media::CloseJackClient(patcher);
+    // Neither queue was full: the tone's 60 buffers are within the output's
+    // bound, and the captured ones were read as they came.
+    std::int64_t droppedOutput = 0, droppedInput = 0;
+    device->DroppedOutputBuffers(&droppedOutput);
+    device->DroppedInputBuffers(&droppedInput);
+    EXPECT_EQ(droppedOutput, 0);
+    EXPECT_EQ(droppedInput, 0);
     device->Close(false);
     device->Close(true);
 

@@ -283,6 +283,14 @@ TEST(PostgresLogging, TheDemoPatchOnAConsoleLogsRowsByStepTimeToTheFileAndTheTab
     ASSERT_TRUE(logger.isDatabaseConnected()) << recorder.local.joinIntoString("\n");
     manager.setParameterValue(kDemo, kGeneratorValue, parameter_value(3.0));
     ASSERT_TRUE(waitFor(kScale, 12.0));
+    // A row is written once a value of another step comes, and the run's
+    // header with it. Whether the generator's first value came before the 3
+    // is the engine's timing: one more value makes the row of 12 written, so
+    // that the second patch joins a header already in the file.
+    manager.setParameterValue(kDemo, kGeneratorValue, parameter_value(3.5));
+    ASSERT_TRUE(waitFor(kScale, 14.0));
+    const juce::File textLog = folder.folder().getChildFile("demo log.txt");
+    ASSERT_TRUE(textLog.loadFileAsString().startsWith("Time;\tscale_output\n")) << textLog.loadFileAsString();
 
     // A second patch starts while logging runs: the rows stay, its output joins.
     const juce::String second = "./demo.qevx";
@@ -314,8 +322,7 @@ TEST(PostgresLogging, TheDemoPatchOnAConsoleLogsRowsByStepTimeToTheFileAndTheTab
     for (const auto& row : rows)
         EXPECT_TRUE(times.insert(row[0] + "|" + row[1] + "|" + row[2]).second) << "a row twice: " << row[0];
 
-    const juce::StringArray lines = juce::StringArray::fromLines(folder.folder().getChildFile("demo log.txt")
-                                                                    .loadFileAsString().trimEnd());
+    const juce::StringArray lines = juce::StringArray::fromLines(textLog.loadFileAsString().trimEnd());
     ASSERT_GE(lines.size(), 4);
     // One header: the second patch's column was added at its end, the header
     // rewritten at the file's head (no header among the rows).
