@@ -1838,12 +1838,14 @@ counted_ref<IPatch> RemoteControlServer::Impl::LoadPatch(const std::string& name
 std::shared_ptr<ServedPatch> RemoteControlServer::Impl::Record(counted_ref<IPatch> patch, bool loadedByServer)
 {
     const std::uint64_t id = dynamic_cast<IObject&>(*patch.get()).GetInstanceID();
-    std::shared_ptr<ServedPatch>& entry = served[id];
-    if (!entry) {
-        HoldNames(*GuardedCast<CPatchImpl>(patch.get()));
-        entry = std::make_shared<ServedPatch>(*Services(), std::move(patch), loadedByServer);
-    }
-    return entry;
+    if (auto found = served.find(id); found != served.end())
+        return found->second;
+    // Entered once made: a record that cannot be made (its thread, its
+    // memory) leaves no empty entry behind for the walks of the records.
+    HoldNames(*GuardedCast<CPatchImpl>(patch.get()));
+    auto record = std::make_shared<ServedPatch>(*Services(), std::move(patch), loadedByServer);
+    served.emplace(id, record);
+    return record;
 }
 
 namespace {

@@ -280,7 +280,7 @@ TEST(RemoteInstances, StartsBeyondTheDescriptorsOfTheProcessFailWithWhyAndTheSer
 TEST(RemoteInstances, SixtyClientProgramsStartingUnderALimitOfDescriptorsAreRefusedByNameAndClosedAfterTheGrace)
 {
 #if defined(__SANITIZE_THREAD__)
-    constexpr int kGrace = 20;  // the waves take several times longer
+    constexpr int kGrace = 10;  // the waves take several times longer
 #else
     constexpr int kGrace = 5;
 #endif
@@ -389,6 +389,58 @@ TEST(RemoteInstances, SixtyClientProgramsStartingUnderALimitOfDescriptorsAreRefu
     EXPECT_FALSE(run.IsStopped());
     services.DisconnectPatch(run.GetToken());
     observer.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+// A console short of memory (its address space held to 40 MB past what it
+// maps once its demo runs): fifteen client programs each open and start an
+// instance. What cannot get its thread or its memory is refused with the
+// system's reason, where a record of an instance that could not be made was
+// left empty among the others and the next connect crashed the server; once
+// the limit is lifted an instance is served again.
+TEST(RemoteInstances, StartsBeyondTheMemoryOfTheProcessAreRefusedWithWhyAndTheServerServesOn)
+{
+#if QEV_ADDRESS_SANITIZER || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map their shadow memory: a limit of the address space says nothing here";
+#endif
+    const TestFolder folder;
+    const std::string properties = KernelPropertiesFile(folder, {{"rcf_server_max_instances", "100"}});
+    ASSERT_FALSE(properties.empty());
+    ServerConsole console({"--load-properties", properties, "--console-log"});
+    ASSERT_NE(RunningDemo(*console.Connect()), 0u);
+    const long mapped = ProcessStatus(console.Pid(), "VmSize");
+    ASSERT_GT(mapped, 0);
+    const rlimit limit{static_cast<rlim_t>(mapped + 40 * 1024) * 1024, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(console.Pid(), RLIMIT_AS, &limit, nullptr), 0) << std::strerror(errno);
+    const std::string port = std::to_string(console.port);
+    int started = 0;
+    std::vector<std::string> refusals;
+    std::vector<std::string> others;
+    for (int i = 0; i < 15 && console.Running(); ++i) {
+        const std::string name = "short" + std::to_string(i);
+        TestProcess client({QEV_REMOTE_CLIENT, "--port", port, "connect", "--new", "demo.qevx", "start"},
+                           folder / (name + ".out"), folder / (name + ".err"));
+        const int status = client.Wait();
+        if (status == 0 && client.Out().find("\nstarted\n") != std::string::npos)
+            ++started;
+        else if (status == 1 && client.Err().find("the server answered: ") != std::string::npos)
+            refusals.push_back(client.Err());
+        else
+            others.push_back("status " + std::to_string(status) + ": " + client.Out() + client.Err());
+    }
+    std::printf("%d of 15 starts ran within 40 MB of address space more, %zu were refused\n", started,
+                refusals.size());
+    ASSERT_TRUE(console.Running()) << console.Out() << console.Err();
+    EXPECT_TRUE(others.empty()) << ::testing::PrintToString(others);
+    EXPECT_FALSE(refusals.empty()) << "the limit was never reached";
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(console.Pid(), RLIMIT_AS, &none, nullptr), 0) << std::strerror(errno);
+    TestProcess client({QEV_REMOTE_CLIENT, "--port", port, "connect", "--new", "demo.qevx", "start", "stop",
+                        "disconnect", "connect", "demo.qevx", "output", "offset", "out"},
+                       folder / "last.out", folder / "last.err");
+    EXPECT_EQ(client.Wait(), 0) << client.Err();
+    EXPECT_THAT(client.Out(), HasSubstr("started\nstopped\n"));
+    EXPECT_THAT(client.Out(), HasSubstr("offset.out = 11\n"));
     EXPECT_EQ(console.End(), 0) << console.Err();
 }
 
