@@ -406,8 +406,19 @@ public:
                 copy->written.wait_for(lock, FirstOutputWait(), [&] { return copy->has; });
                 copy->waited = true;
             }
-            if (!copy->has)
-                return RestingValue(output, running, jpegQuality, atOnce, declined);
+            if (!copy->has) {
+                // Read without the copy's lock: the engine's hand-over takes
+                // it on the engine's thread, which the read of the resting
+                // value waits for (held, a write of this output in that pass
+                // stalled the engine until the read gave up, answered as no
+                // value).
+                lock.unlock();
+                std::optional<output_value> resting = RestingValue(output, running, jpegQuality, atOnce, declined);
+                lock.lock();
+                // A hand-over that came meanwhile answers when nothing rests.
+                if (resting || !copy->has || (atOnce && *declined))
+                    return resting;
+            }
             if (!copy->copy)
                 return copy->scalar;
             if (atOnce) {
@@ -461,9 +472,11 @@ private:
             return std::nullopt;
         }
         // Converted where it is read: a class that cannot be copied (a date)
-        // is converted all the same.
+        // is converted all the same. On the engine's thread the value is the
+        // one last produced when it is converted (a pass may have written it
+        // again since the read began, and the buffer holds that one).
         const auto convert = [jpegQuality](IDatatype* value, TIME produced) -> std::optional<output_value> {
-            if (!value || value->GetCreationTime() != produced)
+            if (!value || produced == TIME_UNKNOWN || value->GetCreationTime() != produced)
                 return std::nullopt;
             return ToOutputValue(value, jpegQuality);
         };
@@ -472,9 +485,10 @@ private:
         auto converted = std::make_shared<std::promise<std::optional<output_value>>>();
         std::future<std::optional<output_value>> result = converted->get_future();
         counted_ref<IOutputPinSignature> signature(&output);
-        Kernel().AfterParameterChanges(output.GetOwnerBlock(), [converted, signature, produced, convert] {
+        COutputPinSignatureImpl* pin = &output;  // held by `signature`
+        Kernel().AfterParameterChanges(output.GetOwnerBlock(), [converted, signature, pin, convert] {
             try {
-                converted->set_value(convert(signature->GetDatatype(), produced));
+                converted->set_value(convert(pin->GetDatatype(), pin->ProducedAt()));
             } catch (...) {
                 converted->set_value(std::nullopt);
             }
@@ -1829,12 +1843,14 @@ counted_ref<IPatch> RemoteControlServer::Impl::LoadPatch(const std::string& name
 std::shared_ptr<ServedPatch> RemoteControlServer::Impl::Record(counted_ref<IPatch> patch, bool loadedByServer)
 {
     const std::uint64_t id = dynamic_cast<IObject&>(*patch.get()).GetInstanceID();
-    std::shared_ptr<ServedPatch>& entry = served[id];
-    if (!entry) {
-        HoldNames(*GuardedCast<CPatchImpl>(patch.get()));
-        entry = std::make_shared<ServedPatch>(*Services(), std::move(patch), loadedByServer);
-    }
-    return entry;
+    if (auto found = served.find(id); found != served.end())
+        return found->second;
+    // Entered once made: a record that cannot be made (its thread, its
+    // memory) leaves no empty entry behind for the walks of the records.
+    HoldNames(*GuardedCast<CPatchImpl>(patch.get()));
+    auto record = std::make_shared<ServedPatch>(*Services(), std::move(patch), loadedByServer);
+    served.emplace(id, record);
+    return record;
 }
 
 namespace {

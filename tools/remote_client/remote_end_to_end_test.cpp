@@ -1190,7 +1190,22 @@ TEST(RemoteEndToEnd, TwentyThousandSilentConnectionsLeaveTheConsoleServingWithBo
     ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
     auto connection = console.Connect();
     KernelServicesClient services(*connection);
-    ASSERT_NE(OpenDemo(services), 0u);
+    const std::uint64_t demo = OpenDemo(services);
+    ASSERT_NE(demo, 0u);
+    // The figures from the console's run on: its threads start after the
+    // load (a channel kept connected, whose record's thread is counted).
+    PatchControlChannelClient run(*connection, services.ConnectPatch("", demo));
+    const auto running = [&] {
+        try {
+            return !run.IsStopped() && As<double>(run.GetBlockOutputValue("offset", "out")) == 11.0;
+        } catch (const RemoteError&) {
+            return false;  // no value yet
+        }
+    };
+    for (const auto limit = std::chrono::steady_clock::now() + 60s; !running();) {
+        ASSERT_LT(std::chrono::steady_clock::now(), limit) << console.Out();
+        std::this_thread::sleep_for(20ms);
+    }
     const long threads = ProcessStatus(console.Pid(), "Threads");
     const long memory = ProcessStatus(console.Pid(), "VmRSS");
     long mostThreads = threads;
@@ -1235,6 +1250,7 @@ TEST(RemoteEndToEnd, TwentyThousandSilentConnectionsLeaveTheConsoleServingWithBo
     EXPECT_THAT(console.Out() + console.Err(),
                 HasSubstr(": the server takes 512 connections at once, and it was the one idle longest when another "
                           "came"));
+    services.DisconnectPatch(run.GetToken());
     connection.reset();
     EXPECT_EQ(console.End(), 0) << console.Err();
 }

@@ -10,10 +10,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -263,6 +265,182 @@ TEST(RemoteInstances, StartsBeyondTheDescriptorsOfTheProcessFailWithWhyAndTheSer
     EXPECT_NE(OpenDemo(services), 0u);
     EXPECT_NE(RunningDemo(*observer), 0u);
     observer.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+// Sixty runs of the client program, `connect --new demo.qevx start`, against a
+// console under a limit of 400 descriptors, in waves at once (the aborting
+// server reached its limit at the 39th start): the console serves on, each
+// start that would leave it short is refused naming the descriptors, the
+// program saying so; every client goes without a stop (some killed while
+// connected), and once the grace has passed all their instances are stopped
+// and closed and a start is served again. Twice: the second round starts as
+// many and leaves the descriptors where the first did (the threads' event
+// descriptors are kept for reuse, so the count after a round is the measure).
+TEST(RemoteInstances, SixtyClientProgramsStartingUnderALimitOfDescriptorsAreRefusedByNameAndClosedAfterTheGrace)
+{
+#if defined(__SANITIZE_THREAD__)
+    constexpr int kGrace = 10;  // the waves take several times longer
+#else
+    constexpr int kGrace = 5;
+#endif
+    const TestFolder folder;
+    const std::string properties = KernelPropertiesFile(
+        folder, {{"rcf_server_orphan_grace", std::to_string(kGrace)}, {"rcf_server_max_instances", "100"}});
+    ASSERT_FALSE(properties.empty());
+    ServerConsole console({"--load-properties", properties, "--console-log"});
+    auto observer = console.Connect();
+    ASSERT_NE(RunningDemo(*observer), 0u);
+    KernelServicesClient services(*observer);
+    const std::set<std::uint64_t> own = services.GetOpenPatches();
+    constexpr rlimit kLimit{400, 400};
+    ASSERT_EQ(::prlimit(console.Pid(), RLIMIT_NOFILE, &kLimit, nullptr), 0) << std::strerror(errno);
+
+    const std::string port = std::to_string(console.port);
+    constexpr int kClients = 60;
+    constexpr int kWave = 15;  // within the server's cap of channels alive at once
+    struct Round {
+        int started = 0;
+        int killed = 0;
+        std::vector<std::string> refusals;
+        std::vector<std::string> others;
+        double seconds = 0;
+        long descriptors = 0;  // once its instances are closed
+    };
+    int runs = 0;
+    const auto round = [&] {
+        Round r;
+        const auto start = Clock::now();
+        for (int wave = 0; wave < kClients / kWave && console.Running(); ++wave) {
+            std::vector<std::unique_ptr<TestProcess>> clients;
+            for (int i = 0; i < kWave; ++i) {
+                const std::string name = std::to_string(runs++);
+                // Every fifth stays connected after its start until it is killed.
+                std::vector<std::string> command{QEV_REMOTE_CLIENT, "--port", port,    "connect",
+                                                 "--new",           "demo.qevx", "start"};
+                if (i % 5 == 4)
+                    command.insert(command.end(), {"watch", "offset", "out", "60"});
+                clients.push_back(
+                    std::make_unique<TestProcess>(command, folder / (name + ".out"), folder / (name + ".err")));
+            }
+            for (int i = 0; i < kWave; ++i) {
+                TestProcess& client = *clients[i];
+                if (i % 5 == 4) {
+                    // Killed once its start is answered (or it ended, refused).
+                    const auto limit = Clock::now() + 60s;
+                    while (!client.HasEnded() && client.Out().find("started") == std::string::npos &&
+                           Clock::now() < limit)
+                        std::this_thread::sleep_for(20ms);
+                    if (!client.HasEnded()) {
+                        client.Signal(SIGKILL);
+                        ++r.killed;
+                    }
+                }
+                const int status = client.Wait();
+                const std::string out = client.Out();
+                const std::string err = client.Err();
+                if (out.find("\nstarted\n") != std::string::npos)
+                    ++r.started;
+                else if (status == 1 && err.find("the server answered: ") != std::string::npos)
+                    r.refusals.push_back(err);
+                else
+                    r.others.push_back("status " + std::to_string(status) + ": " + out + err);
+            }
+        }
+        r.seconds = SecondsSince(start);
+        // Past the grace: the instances the clients left are stopped and closed.
+        EXPECT_TRUE(WaitForOpen(services, own, std::chrono::seconds(kGrace + 30)))
+            << services.GetOpenPatches().size() << " open\n"
+            << console.Out();
+        r.descriptors = OpenDescriptors(console.Pid());
+        std::printf("%d of %d client programs started the demo under a limit of 400 descriptors in %.1f s (%d "
+                    "killed once started), %zu were refused; %ld descriptors open once they were closed\n",
+                    r.started, kClients, r.seconds, r.killed, r.refusals.size(), r.descriptors);
+        return r;
+    };
+    const Round first = round();
+    const Round second = round();
+    ASSERT_TRUE(console.Running()) << console.Out() << console.Err();
+    for (const Round* r : {&first, &second}) {
+        EXPECT_TRUE(r->others.empty()) << ::testing::PrintToString(r->others);
+        EXPECT_GT(r->started, 0);
+        EXPECT_FALSE(r->refusals.empty()) << "the limit was never reached";
+        EXPECT_LT(r->seconds, kGrace) << "instances may have closed before the limit was reached";
+        for (const std::string& refusal : r->refusals)
+            EXPECT_THAT(refusal, HasSubstr("descriptors its process may open in use")) << refusal;
+    }
+    EXPECT_GE(second.started, first.started / 2);  // waves at once race for the last descriptors
+    EXPECT_LE(second.descriptors, first.descriptors + 8);
+    std::size_t stoppedLines = 0;
+    const std::string log = console.Out();
+    for (std::size_t at = 0; (at = log.find("s (kernel property rcf_server_orphan_grace)", at)) != std::string::npos;
+         ++at)
+        ++stoppedLines;
+    EXPECT_EQ(stoppedLines, static_cast<std::size_t>(first.started + second.started));
+    // Served again: a start is taken, and the console's own run goes on.
+    {
+        TestProcess client({QEV_REMOTE_CLIENT, "--port", port, "connect", "--new", "demo.qevx", "start", "stop",
+                            "disconnect"},
+                           folder / "last.out", folder / "last.err");
+        EXPECT_EQ(client.Wait(), 0) << client.Err();
+        EXPECT_THAT(client.Out(), HasSubstr("started\nstopped\n"));
+    }
+    PatchControlChannelClient run(*observer, services.ConnectPatch("demo.qevx", *own.begin()));
+    EXPECT_FALSE(run.IsStopped());
+    services.DisconnectPatch(run.GetToken());
+    observer.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+// A console short of memory (its address space held to 40 MB past what it
+// maps once its demo runs): fifteen client programs each open and start an
+// instance. What cannot get its thread or its memory is refused with the
+// system's reason, where a record of an instance that could not be made was
+// left empty among the others and the next connect crashed the server; once
+// the limit is lifted an instance is served again.
+TEST(RemoteInstances, StartsBeyondTheMemoryOfTheProcessAreRefusedWithWhyAndTheServerServesOn)
+{
+#if QEV_ADDRESS_SANITIZER || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map their shadow memory: a limit of the address space says nothing here";
+#endif
+    const TestFolder folder;
+    const std::string properties = KernelPropertiesFile(folder, {{"rcf_server_max_instances", "100"}});
+    ASSERT_FALSE(properties.empty());
+    ServerConsole console({"--load-properties", properties, "--console-log"});
+    ASSERT_NE(RunningDemo(*console.Connect()), 0u);
+    const long mapped = ProcessStatus(console.Pid(), "VmSize");
+    ASSERT_GT(mapped, 0);
+    const rlimit limit{static_cast<rlim_t>(mapped + 40 * 1024) * 1024, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(console.Pid(), RLIMIT_AS, &limit, nullptr), 0) << std::strerror(errno);
+    const std::string port = std::to_string(console.port);
+    int started = 0;
+    std::vector<std::string> refusals;
+    std::vector<std::string> others;
+    for (int i = 0; i < 15 && console.Running(); ++i) {
+        const std::string name = "short" + std::to_string(i);
+        TestProcess client({QEV_REMOTE_CLIENT, "--port", port, "connect", "--new", "demo.qevx", "start"},
+                           folder / (name + ".out"), folder / (name + ".err"));
+        const int status = client.Wait();
+        if (status == 0 && client.Out().find("\nstarted\n") != std::string::npos)
+            ++started;
+        else if (status == 1 && client.Err().find("the server answered: ") != std::string::npos)
+            refusals.push_back(client.Err());
+        else
+            others.push_back("status " + std::to_string(status) + ": " + client.Out() + client.Err());
+    }
+    std::printf("%d of 15 starts ran within 40 MB of address space more, %zu were refused\n", started,
+                refusals.size());
+    ASSERT_TRUE(console.Running()) << console.Out() << console.Err();
+    EXPECT_TRUE(others.empty()) << ::testing::PrintToString(others);
+    EXPECT_FALSE(refusals.empty()) << "the limit was never reached";
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(console.Pid(), RLIMIT_AS, &none, nullptr), 0) << std::strerror(errno);
+    TestProcess client({QEV_REMOTE_CLIENT, "--port", port, "connect", "--new", "demo.qevx", "start", "stop",
+                        "disconnect", "connect", "demo.qevx", "output", "offset", "out"},
+                       folder / "last.out", folder / "last.err");
+    EXPECT_EQ(client.Wait(), 0) << client.Err();
+    EXPECT_THAT(client.Out(), HasSubstr("started\nstopped\n"));
+    EXPECT_THAT(client.Out(), HasSubstr("offset.out = 11\n"));
     EXPECT_EQ(console.End(), 0) << console.Err();
 }
 

@@ -524,6 +524,88 @@ TEST(RemoteService, ReadsOfOutputsWhileAnotherClientSetsSeeOnlyValuesThePatchPro
     EXPECT_EQ(console.End(), 0) << console.Err();
 }
 
+// The demo's chain worked out from what it stores (generator 2.5, the scale's
+// factor 4 in place, the delay of 0.5 s, the subpatch's +1), with the
+// generator at `value`: what each of its outputs was written with, and
+// whether its buffer keeps it (no block after it works on it in place: the
+// scale on the generator's, the subpatch's sum on what the delay hands it).
+struct DemoOutput {
+    std::string label;
+    std::string pin;
+    double value;
+    bool kept;
+};
+std::vector<DemoOutput> DemoOutputs(double value)
+{
+    return {{"generator", "output", value, false},
+            {"scale", "output", 4 * value, true},
+            {"delay", "output", 4 * value, false},
+            {"offset", "out", 4 * value + 1, true}};
+}
+
+// The patch time of the demo's run, through a program of its own.
+std::optional<double> PatchSeconds(std::uint16_t port)
+{
+    const ClientRun run = RunClient(port, {"connect", "demo.qevx", "time"});
+    std::smatch time;
+    if (run.status != 0 || !std::regex_search(run.out, time, std::regex("(\\d+) us")))
+        return std::nullopt;
+    return std::stod(time[1]) / 1e6;
+}
+
+// Each output of the running demo read first by a program of its own, once
+// as the console started it and after each of ten sets of the generator
+// by another (once the delay has passed): the value the chain gives for what
+// was set, or "no value yet" (before any set, or where a block after it
+// works on its buffer in place, its value gone); never the value that block
+// made there (the scale's 10 for the generator's output), the resting 0 of
+// an output written before it was first read, nor the value before the set.
+// The outputs whose buffers keep their value read it after every set.
+TEST(RemoteService, AFreshConnectionsFirstReadOfEachOutputOfTheDemoIsWhatThePatchProduced)
+{
+    ServerConsole console;
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    const auto since = [&](double seconds) {
+        // The patch time passes the given one by 0.8 s (the delay and a few
+        // periods of the clock).
+        const auto limit = Clock::now() + 60s;
+        for (;;) {
+            const std::optional<double> now = PatchSeconds(console.port);
+            if ((now && *now > seconds + 0.8) || Clock::now() > limit)
+                return now.value_or(0.0);
+            std::this_thread::sleep_for(50ms);
+        }
+    };
+    double set = since(0.0);
+    std::vector<std::string> wrong;
+    int values = 0;
+    constexpr int kSets = 10;
+    for (int round = 0; round <= kSets; ++round) {
+        const double value = round == 0 ? 2.5 : round;
+        if (round > 0) {
+            const ClientRun setting =
+                RunClient(console.port, {"connect", "demo.qevx", "set", "generator", "value", std::to_string(round),
+                                         "time"});
+            ASSERT_EQ(setting.status, 0) << setting.err;
+            set = since(PatchSeconds(console.port).value_or(0.0));
+        }
+        for (const DemoOutput& output : DemoOutputs(value)) {
+            const ClientRun read = RunClient(console.port, {"connect", "demo.qevx", "output", output.label, output.pin});
+            std::ostringstream want;
+            want << output.label << "." << output.pin << " = " << output.value << "\n";
+            const bool none = read.err.find("has no value yet") != std::string::npos;
+            if (read.status == 0 && read.out.find(want.str()) != std::string::npos)
+                ++values;
+            else if (!none || (round > 0 && output.kept))
+                wrong.push_back("after " + std::to_string(round) + " sets (at " + std::to_string(set) + " s), " +
+                                output.label + "." + output.pin + ": " + read.out + read.err);
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+    EXPECT_GE(values, 2 * kSets);
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
 // ---- A patch that comes to its end ------------------------------------------------------
 
 // A 3 s movie at 10 frames a second played by a reader whose end-of-file
