@@ -406,8 +406,10 @@ public:
                 copy->written.wait_for(lock, FirstOutputWait(), [&] { return copy->has; });
                 copy->waited = true;
             }
-            if (!copy->has)
-                return RestingValue(output, running, jpegQuality, atOnce, declined);
+            if (!copy->has) {
+                lock.unlock();
+                return RestingValue(output, running, jpegQuality, atOnce, declined, copy);
+            }
             if (!copy->copy)
                 return copy->scalar;
             if (atOnce) {
@@ -444,14 +446,20 @@ private:
         return true;
     }
 
+    struct OutputCopy;
+
     // The value an output rests with, when that is the one its block
     // produced: the engine handed one over since its run began, the datatype
     // still has that value's creation time (a block it feeds may have
     // swapped the value away), and no block that the output feeds works on
     // its buffer in place. While the patch runs it is copied on the engine's
-    // own thread, between its passes (a bounded wait). None otherwise.
+    // own thread, between its passes (a wait as long as a busy patch's); a
+    // scalar is kept in the output's copy, unless a value was handed over
+    // first, so that the next reads are answered from there and not by the
+    // engine's thread again. None otherwise.
     std::optional<output_value> RestingValue(COutputPinSignatureImpl& output, bool running, double jpegQuality,
-                                             bool atOnce, bool* declined)
+                                             bool atOnce, bool* declined,
+                                             const std::shared_ptr<OutputCopy>& kept = nullptr)
     {
         const TIME produced = output.ProducedAt();
         if (produced == TIME_UNKNOWN || WorkedOnInPlace(output))
@@ -472,14 +480,27 @@ private:
         auto converted = std::make_shared<std::promise<std::optional<output_value>>>();
         std::future<std::optional<output_value>> result = converted->get_future();
         counted_ref<IOutputPinSignature> signature(&output);
-        Kernel().AfterParameterChanges(output.GetOwnerBlock(), [converted, signature, produced, convert] {
+        Kernel().AfterParameterChanges(output.GetOwnerBlock(), [converted, signature, produced, convert, kept] {
             try {
-                converted->set_value(convert(signature->GetDatatype(), produced));
+                std::optional<output_value> value = convert(signature->GetDatatype(), produced);
+                // On the engine's thread, as the hand-overs are: one that
+                // came first is the newer value.
+                if (value && kept)
+                    if (const std::optional<output_value> scalar = ToScalarOutputValue(signature->GetDatatype())) {
+                        std::lock_guard lock(kept->mutex);
+                        if (!kept->has) {
+                            kept->has = true;
+                            kept->scalar = *scalar;
+                            kept->copy = counted_ref<IDatatype>();
+                            kept->written.notify_all();
+                        }
+                    }
+                converted->set_value(std::move(value));
             } catch (...) {
                 converted->set_value(std::nullopt);
             }
         });
-        if (result.wait_for(kLongestFirstOutputWait) != std::future_status::ready)
+        if (result.wait_for(kBusyPatchWait) != std::future_status::ready)
             return std::nullopt;
         return result.get();
     }
