@@ -413,7 +413,8 @@ public:
                 // stalled the engine until the read gave up, answered as no
                 // value).
                 lock.unlock();
-                std::optional<output_value> resting = RestingValue(output, running, jpegQuality, atOnce, declined);
+                std::optional<output_value> resting =
+                    RestingValue(output, running, jpegQuality, atOnce, declined, copy);
                 lock.lock();
                 // A hand-over that came meanwhile answers when nothing rests.
                 if (resting || !copy->has || (atOnce && *declined))
@@ -455,14 +456,20 @@ private:
         return true;
     }
 
+    struct OutputCopy;
+
     // The value an output rests with, when that is the one its block
     // produced: the engine handed one over since its run began, the datatype
     // still has that value's creation time (a block it feeds may have
     // swapped the value away), and no block that the output feeds works on
     // its buffer in place. While the patch runs it is copied on the engine's
-    // own thread, between its passes (a bounded wait). None otherwise.
+    // own thread, between its passes (a wait as long as a busy patch's); a
+    // scalar is kept in the output's copy, unless a value was handed over
+    // first, so that the next reads are answered from there and not by the
+    // engine's thread again. None otherwise.
     std::optional<output_value> RestingValue(COutputPinSignatureImpl& output, bool running, double jpegQuality,
-                                             bool atOnce, bool* declined)
+                                             bool atOnce, bool* declined,
+                                             const std::shared_ptr<OutputCopy>& kept = nullptr)
     {
         const TIME produced = output.ProducedAt();
         if (produced == TIME_UNKNOWN || WorkedOnInPlace(output))
@@ -486,14 +493,27 @@ private:
         std::future<std::optional<output_value>> result = converted->get_future();
         counted_ref<IOutputPinSignature> signature(&output);
         COutputPinSignatureImpl* pin = &output;  // held by `signature`
-        Kernel().AfterParameterChanges(output.GetOwnerBlock(), [converted, signature, pin, convert] {
+        Kernel().AfterParameterChanges(output.GetOwnerBlock(), [converted, signature, pin, convert, kept] {
             try {
-                converted->set_value(convert(pin->GetDatatype(), pin->ProducedAt()));
+                std::optional<output_value> value = convert(pin->GetDatatype(), pin->ProducedAt());
+                // On the engine's thread, as the hand-overs are: one that
+                // came first is the newer value.
+                if (value && kept)
+                    if (const std::optional<output_value> scalar = ToScalarOutputValue(pin->GetDatatype())) {
+                        std::lock_guard lock(kept->mutex);
+                        if (!kept->has) {
+                            kept->has = true;
+                            kept->scalar = *scalar;
+                            kept->copy = counted_ref<IDatatype>();
+                            kept->written.notify_all();
+                        }
+                    }
+                converted->set_value(std::move(value));
             } catch (...) {
                 converted->set_value(std::nullopt);
             }
         });
-        if (result.wait_for(kLongestFirstOutputWait) != std::future_status::ready)
+        if (result.wait_for(kBusyPatchWait) != std::future_status::ready)
             return std::nullopt;
         return result.get();
     }

@@ -138,9 +138,11 @@ namespace {
 // that the child runs.
 constexpr const char* kOwnProcessVariable = "QEV_TEST_OWN_PROCESS_CALL";
 
-// The calls of InOwnProcess made by the running test so far.
+// The calls of InOwnProcess made by the running test so far, in this run of
+// it (a test repeated runs its calls again).
 struct OwnProcessCalls {
     std::string test;
+    ::testing::TimeInMillis started = 0;
     int count = 0;
 };
 
@@ -155,8 +157,11 @@ int NextOwnProcessCall()
 {
     static OwnProcessCalls calls;
     const std::string test = RunningTestName();
-    if (calls.test != test) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const ::testing::TimeInMillis started = info ? info->result()->start_timestamp() : 0;
+    if (calls.test != test || calls.started != started) {
         calls.test = test;
+        calls.started = started;
         calls.count = 0;
     }
     return ++calls.count;

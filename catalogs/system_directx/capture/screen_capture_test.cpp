@@ -360,9 +360,12 @@ TEST(ScreenCapture, InARunningPatchTwentyFiveFramesASecondCaptureEvery400000Tick
         gaps.push_back(periodic[i] - periodic[i - 1]);
     std::sort(gaps.begin(), gaps.end());
     EXPECT_NEAR(static_cast<double>(gaps[gaps.size() / 2]), 40000.0, 2000.0) << "400000 ticks of 100 ns";
-    // At 0 the one capture is the start's: the watch gives it as the
-    // output's value when it begins, and no change after it.
-    EXPECT_LE(WatchedCaptures(0.0).size(), 1u) << "no capture after the one at the start";
+    // A watch is told an output's value made before it began: the capture
+    // at the start, and no other.
+    const std::vector<long long> once = WatchedCaptures(0.0);
+    EXPECT_LE(once.size(), 1u) << "no capture after the one at the start";
+    for (const long long time : once)
+        EXPECT_LT(time, 40000) << "the capture at the start, within the first period of 25 frames a second";
 }
 
 TEST(ScreenCapture, ThePixelsOfOtherServerLayoutsBecomeBgra)
