@@ -32,6 +32,10 @@ CTQString ColorValueText(COLORREF value, bool showValues)
         LoadSharedString(text, kDefaultColorTextId);
         return text;
     }
+    // A system colour is told by the colour it stands for, as its swatch shows
+    // it, not by its index read as red.
+    if ((value & 0xFF000000u) == OLE_SYSTEM_COLOR_FLAG)
+        value = GetSysColor(static_cast<std::int32_t>(value & 0xFFu));
     CTQString values;
     values.Format("R:%d G:%d B:%d", GetRValue(value), GetGValue(value), GetBValue(value));
     const int index = FindPaletteColor(value);

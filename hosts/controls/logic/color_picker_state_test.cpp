@@ -52,6 +52,26 @@ TEST(ColorPickerState, ValueTexts)
     EXPECT_STREQ(picker.ValueText(), Shared(5016));
 }
 
+// A system colour's text is the text of the colour the table gives its index,
+// for every index, where its index was read as red ("R:8 G:0 B:0").
+TEST(ColorPickerState, ASystemColoursTextIsTheTextOfItsColour)
+{
+    const COLORREF kept = tqc::GetSysColor(COLOR_WINDOWTEXT);
+    tqc::SetSysColor(COLOR_WINDOWTEXT, RGB(1, 2, 3));
+    EXPECT_STREQ(tqc::ColorValueText(OLE_SYSTEM_COLOR_FLAG | COLOR_WINDOWTEXT, true), "R:1 G:2 B:3");
+    tqc::SetSysColor(COLOR_WINDOWTEXT, kept);
+    for (std::int32_t index = 0; index < kSystemColorCount; ++index)
+        for (bool values : {false, true}) {
+            SCOPED_TRACE(index);
+            const COLORREF system = OLE_SYSTEM_COLOR_FLAG | static_cast<COLORREF>(index);
+            EXPECT_STREQ(tqc::ColorValueText(system, values), tqc::ColorValueText(tqc::GetSysColor(index), values));
+            CTQColorPickerState picker;
+            picker.SetShowValuesWithNames(values);
+            picker.SetColor(system);
+            EXPECT_STREQ(picker.ValueText(), tqc::ColorValueText(tqc::GetSysColor(index), values));
+        }
+}
+
 TEST(ColorPickerState, WhatThePickerTellsItsParent)
 {
     CTQColorPickerState picker;

@@ -151,8 +151,18 @@ bool CCanvasDrag::eventFilter(QObject* watched, QEvent* event)
             EndDrag();
             return true;
         }
+        // The press selects the item as any press does; an item that carries
+        // nothing is left to the tree.
         m_item = mouse->button() == Qt::LeftButton ? m_tree.itemAt(mouse->position().toPoint()) : nullptr;
         m_pressPoint = mouse->position().toPoint();
+        if (m_item) {
+            std::optional<CanvasDropItem> carried;
+            tqc::CatchBoundary("drag onto a canvas", [&] { carried = m_itemOf ? m_itemOf(m_item) : std::nullopt; });
+            if (carried)
+                m_carried = std::move(*carried);
+            else
+                m_item = nullptr;
+        }
         return false;
     }
     case QEvent::MouseMove: {
@@ -161,21 +171,14 @@ bool CCanvasDrag::eventFilter(QObject* watched, QEvent* event)
             tqc::CatchBoundary("drag onto a canvas", [&] { Move(mouse->globalPosition().toPoint()); });
             return true;
         }
-        if (!m_item || !(mouse->buttons() & Qt::LeftButton) ||
-            (mouse->position().toPoint() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+        if (!m_item || !(mouse->buttons() & Qt::LeftButton))
             return false;
-        bool started = false;
-        tqc::CatchBoundary("drag onto a canvas", [&] {
-            std::optional<CanvasDropItem> carried = m_itemOf ? m_itemOf(m_item) : std::nullopt;
-            if (!carried) {
-                m_item = nullptr;
-                return;
-            }
-            m_carried = std::move(*carried);
-            started = true;
-            Start(mouse->globalPosition().toPoint());
-        });
-        return started;
+        // The moves of a press on an item that carries something are the drag's:
+        // the tree would take them for a selection by the mouse and go on
+        // selecting and scrolling by itself after the drop, which it never sees.
+        if ((mouse->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance())
+            tqc::CatchBoundary("drag onto a canvas", [&] { Start(mouse->globalPosition().toPoint()); });
+        return true;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -13,6 +13,7 @@
 
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -356,6 +357,49 @@ TEST_F(CatalogBarTest, EscapeAClickOrARunningPatchEndTheDragWithoutADropAndALabe
     EXPECT_EQ(DragScene::Cursor(), Qt::ArrowCursor);
     QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({80, 80}));
     EXPECT_EQ(target.calls, (std::vector<std::string>{"gui 0 @80,80"}));
+}
+
+// An item pressed at the tree's edge and dragged away leaves the tree as it
+// was after the drop: the tree neither scrolls by itself nor selects another
+// item, where it went on scrolling, a row every few hundredths of a second (the
+// press and the first move had started its own selection by the mouse, which
+// the drop, never seen by it, did not end).
+TEST_F(CatalogBarTest, AnItemDraggedFromTheTreesEdgeLeavesTheTreeStillAfterTheDrop)
+{
+    DragScene scene(settings, Services());
+    ASSERT_TRUE(scene.exposed);
+    [[maybe_unused]] auto& [window, bar, canvas, target, exposed] = scene;
+    QTreeWidget& tree = *bar.Tree();
+    // A class in the middle of the tree, on the last row of a short tree,
+    std::vector<const CatalogItem*> classes;
+    std::function<void(const std::vector<std::unique_ptr<CatalogItem>>&)> walk = [&](const auto& items) {
+        for (const auto& entry : items) {
+            if (entry->kind == CatalogItemKind::BlockClass)
+                classes.push_back(entry.get());
+            walk(entry->children);
+        }
+    };
+    walk(bar.Model().Roots());
+    ASSERT_GE(classes.size(), 10u);
+    QTreeWidgetItem* item = bar.ItemOf(classes[classes.size() / 2]);
+    ASSERT_NE(item, nullptr);
+    // the item's row, within the margin where the tree scrolls towards the pointer.
+    bar.resize(bar.width(), 160);
+    QApplication::processEvents();
+    tree.scrollToItem(item, QAbstractItemView::PositionAtBottom);
+    ASSERT_GT(tree.verticalScrollBar()->value(), 0);
+    ASSERT_LT(scene.Viewport()->height() - tree.visualItemRect(item).center().y(), tree.autoScrollMargin());
+    scene.StartDrag(item);
+    ASSERT_NE(bar.DragItem(), nullptr);
+    QTest::mouseMove(scene.Viewport(), scene.OnCanvas({60, 5}));
+    QTest::mouseRelease(scene.Viewport(), Qt::LeftButton, {}, scene.OnCanvas({60, 5}));
+    ASSERT_EQ(target.calls.size(), 1u);
+    // The pointer stays on the canvas, level with the tree's first row.
+    QCursor::setPos(canvas.mapToGlobal(QPoint(60, 5)));
+    const int scrolled = tree.verticalScrollBar()->value();
+    EXPECT_FALSE(QTest::qWaitFor(
+        [&] { return tree.verticalScrollBar()->value() != scrolled || tree.currentItem() != item; }, 400))
+        << "scrolled from " << scrolled << " to " << tree.verticalScrollBar()->value();
 }
 
 TEST_F(CatalogBarTest, TheIconsAreTheBarsPicturesOrTheClassesOwnAndTheTipsComeWithTheToolTips)

@@ -167,7 +167,7 @@ void CTQDrawLinkObject::RecalcBounds()
         const double a = p2.y - p1.y, b = p1.x - p2.x;
         m_segments.push_back({a, b, p2.x * p1.y - p1.x * p2.y, std::sqrt(a * a + b * b)});
     }
-    m_pos.SetValue(CTQValue(GetCenter()), this);
+    m_pos.SetValue(CTQValue(ClampToCanvas(GetCenter())), this);
 }
 
 CTQPointReal CTQDrawLinkObject::GetCenter() const

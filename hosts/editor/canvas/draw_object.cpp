@@ -358,6 +358,11 @@ CTQDrawObject::CTQDrawObject()
     : m_pos("Appearance.Pos", "Position", "", &AppearanceCategory(), CTQValue(CTQPointReal{0, 0}), nullptr),
       m_commands(std::make_unique<Commands>())
 {
+    // A place typed in the Position row beyond the canvas is refused; the
+    // canvas's own moves stop at its edge.
+    using Domain = CTQDomainT<double>;
+    const Domain canvas{Domain::bdInclusive, -kCanvasLimit, Domain::bdInclusive, kCanvasLimit};
+    m_pos.SetDomains(canvas, canvas);
     AddProperty(&m_pos);
 }
 
@@ -468,9 +473,10 @@ void CTQDrawObject::OnDetach()
 
 CTQPointReal CTQDrawObject::GetPos() const { return m_pos.GetValue().GetPointReal(); }
 
-void CTQDrawObject::SetPos(CTQPointReal point, bool /*snap*/) { m_pos.SetValue(CTQValue(point), nullptr); }
+// The places set (SetPos, SetPosValue, Move) stop at the canvas's edge.
+void CTQDrawObject::SetPos(CTQPointReal point, bool /*snap*/) { m_pos.SetValue(CTQValue(ClampToCanvas(point)), nullptr); }
 
-void CTQDrawObject::SetPosValue(CTQPointReal point) { m_pos.SetValue(CTQValue(point), nullptr); }
+void CTQDrawObject::SetPosValue(CTQPointReal point) { m_pos.SetValue(CTQValue(ClampToCanvas(point)), nullptr); }
 
 void CTQDrawObject::Move(CTQPointReal delta, bool snap)
 {
@@ -482,7 +488,7 @@ void CTQDrawObject::Move(CTQPointReal delta, bool snap)
     CTQPointReal p{pos.x + delta.x, pos.y + delta.y};
     if (snap && m_view != nullptr)
         m_view->SnapPoints(&p, 1, false);
-    m_pos.SetValue(CTQValue(p), nullptr);
+    m_pos.SetValue(CTQValue(ClampToCanvas(p)), nullptr);
 }
 
 void CTQDrawObject::RecalcBounds()

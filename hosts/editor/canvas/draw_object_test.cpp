@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "common/base/exceptions.h"
+
 #include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/canvas/draw_view.h"
 
@@ -308,6 +314,59 @@ TEST(DrawObject, TheAppearanceCategoryFollowsTheEditMode)
     EXPECT_FALSE(pos->IsEnabled());
     view.SetEditMode(true);
     EXPECT_TRUE(pos->IsEnabled());
+}
+
+// The Position row refuses a place beyond the canvas's range (what the row
+// shows is then the place kept), and says its bounds; the canvas's own sets and
+// moves stop at the edge, a coordinate that is not a number at 0.
+TEST(DrawObject, APositionBeyondTheCanvasIsRefusedByItsRowAndStopsAtTheEdgeWhenSet)
+{
+    CTQDrawView view;
+    auto* box = new Box;
+    view.AddObject(box, true);
+    box->SetPos({10, 20}, false);
+    CTQProperty* pos = box->FindProperty("Appearance.Pos");
+    ASSERT_NE(pos, nullptr);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        CTQPointReal typed;
+        bool taken;
+        CTQPointReal set;  // where SetPos leaves it
+    };
+    const double edge = kCanvasLimit;
+    const Case cases[] = {
+        {{edge, -edge}, true, {edge, -edge}},
+        {{0.5, 1e5}, true, {0.5, 1e5}},
+        {{1e9, 5}, false, {edge, 5}},
+        {{5, -1e9}, false, {5, -edge}},
+        {{std::nextafter(edge, inf), 0}, false, {edge, 0}},
+        {{-inf, inf}, false, {-edge, edge}},
+        {{nan, 7}, false, {0, 7}},
+        {{1e300, -1e300}, false, {edge, -edge}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.typed.x) + ";" + std::to_string(c.typed.y));
+        box->SetPosValue({10, 20});
+        if (c.taken) {
+            pos->SetValue(CTQValue(c.typed), nullptr);
+            EXPECT_EQ(box->GetPos().x, c.typed.x);
+            EXPECT_EQ(box->GetPos().y, c.typed.y);
+        } else {
+            EXPECT_THROW(pos->SetValue(CTQValue(c.typed), nullptr), CTQLogicException);
+            EXPECT_EQ(box->GetPos().x, 10);
+            EXPECT_EQ(box->GetPos().y, 20);
+        }
+        box->SetPos(c.typed, false);
+        EXPECT_EQ(box->GetPos().x, c.set.x);
+        EXPECT_EQ(box->GetPos().y, c.set.y);
+        box->SetPosValue({0, 0});
+        box->Move(c.typed, false);
+        EXPECT_EQ(box->GetPos().x, c.set.x);
+        EXPECT_EQ(box->GetPos().y, c.set.y);
+    }
+    EXPECT_NE(std::string(pos->GetInfoText().GetString()).find("[ -1e+06, 1e+06 ]"), std::string::npos)
+        << pos->GetInfoText().GetString();
 }
 
 TEST(DrawObject, StackingCommandsWorkOnTheSelection)

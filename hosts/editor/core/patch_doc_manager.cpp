@@ -205,6 +205,12 @@ CPatchDocument* CPatchDocManager::OpenDocumentPath(const std::string& reference)
     return document;
 }
 
+void CPatchDocManager::DocumentNamed(CPatchDocument& document)
+{
+    if (m_frames)
+        m_frames->DocumentNamed(document);
+}
+
 void CPatchDocManager::CloseDocument(CPatchDocument& document)
 {
     // Subpatch documents go before the document they were opened from.

@@ -35,6 +35,8 @@ class IDocumentFrames {
     // Before the document goes.
     virtual void CloseFrame(CPatchDocument& document) = 0;
     virtual void ActivateFrame(CPatchDocument& document) = 0;
+    // A patch without a file saved under the name its user chose (the recent files take it).
+    virtual void DocumentNamed(CPatchDocument& /*document*/) {}
 };
 
 // The patterns "*.ext" of a storage class's extension list (";" separated,
@@ -89,6 +91,8 @@ class CPatchDocManager {
     CPatchDocument* OpenDocumentPath(const std::string& reference);
     // Closes the document after its subpatch documents.
     void CloseDocument(CPatchDocument& document);
+    // Tells the frames that a document without a file has one now.
+    void DocumentNamed(CPatchDocument& document);
     // Takes the first document and closes it until none is left.
     void CloseAllDocuments();
     // Asks every root document (SaveModified) before the program quits; false

@@ -265,9 +265,12 @@ bool CPatchDocument::DoFileSave()
         return true;
     if (!m_pathName.empty())
         return Save(m_pathName);
-    // Without a path the manager asks for one (Save As).
+    // Without a path the manager asks for one (Save As), and tells of the name.
     std::string path;
-    return m_manager && m_manager->PromptFileName(false, m_title, path) && Save(path);
+    if (!m_manager || !m_manager->PromptFileName(false, m_title, path) || !Save(path))
+        return false;
+    m_manager->DocumentNamed(*this);
+    return true;
 }
 
 void CPatchDocument::SetParentEngine(Qev::IEngine* engine)

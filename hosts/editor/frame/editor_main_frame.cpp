@@ -396,6 +396,7 @@ class EditorMainFrame final : public IQtMainFrame,
         if (const auto it = m_open.find(&document); it != m_open.end())
             m_frame.ActivateFrame(it->second->GetView());
     }
+    void DocumentNamed(CPatchDocument& document) override { m_frame.AddToRecentFileList(document.GetPathName()); }
 
     // ---- IMainFrameHost ------------------------------------------------------------------------
     CTQWinAppExt& GetProfile() override { return m_app.GetAppExt(); }

@@ -3042,6 +3042,28 @@ TEST_F(EditorProgramTest, TheEditorEndToEndOpensEditsRunsUndoesSavesAndReopensAn
     }
 }
 
+// A new patch saved from File > Save, which asks for its name, is the first of
+// the recent files, as a patch saved with Save As is.
+TEST_F(EditorProgramTest, ANewPatchSavedUnderTheNameItAsksForIsTheFirstOfTheRecentFiles)
+{
+    const std::string folder = s_folder->folder / "new_saved";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/first.qevx";
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.OnCommand(ID_FILE_NEW);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.GetActiveChild() != nullptr; }));
+    std::shared_ptr<bool> asked = AnswerFileDialog(path);
+    ASSERT_TRUE(ChooseMenuItem(frame, "&File", ID_FILE_SAVE));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(path); }));
+    EXPECT_TRUE(*asked);
+    ASSERT_FALSE(frame.GetRecentFiles().GetFiles().empty());
+    EXPECT_EQ(frame.GetRecentFiles().GetFiles().front(), path);
+    EXPECT_TRUE(frame.close());
+}
+
 // Save As with a name typed without an extension writes <name>.qevx; that file
 // with two stored positions made far outside the canvas (1e300 and not a
 // number) opens with both moved to the canvas's edge, said once.
