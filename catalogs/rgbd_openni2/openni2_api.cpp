@@ -368,11 +368,6 @@ public:
         const OniBool value = repeat ? 1 : 0;
         return oniDeviceSetProperty(Device(device), ONI_DEVICE_PROPERTY_PLAYBACK_REPEAT_ENABLED, &value, sizeof value);
     }
-    int DeviceSeek(DeviceHandle device, StreamHandle stream, int frame) override
-    {
-        OniSeek seek{frame, Stream(stream)};
-        return oniDeviceInvoke(Device(device), ONI_DEVICE_COMMAND_SEEK, &seek, sizeof seek);
-    }
     int RecorderCreate(const std::string& path, RecorderHandle* recorder) override
     {
         OniRecorderHandle created = nullptr;
