@@ -63,6 +63,8 @@ constexpr float kNearSpeed = 1.0f;
 constexpr int kNearFrames = 8;
 // How long Init waits for the recording's first frame.
 constexpr int kFirstReadMilliseconds = 1000;
+// And how long for the image stream's first frame after the depth's.
+constexpr int kFirstImageMilliseconds = 200;
 
 // The image datatype's models of a colour-or-infrared pixel format.
 void ImageModels(int pixelFormat, std::int32_t* colour, std::int32_t* pixel)
@@ -271,6 +273,17 @@ void COniPlayer2::ApplyRepeat()
 {
     if (!m_seeking && !m_seekAsked)
         m_api.DeviceSetPlaybackRepeat(m_device, m_repeatValue);
+}
+
+std::chrono::nanoseconds COniPlayer2::FramePeriod(std::size_t slot) const
+{
+    const int fps = (slot == kDepthSlot ? m_depthMode : m_imageMode).fps;
+    const float speed = m_speedValue;
+    if (fps <= 0 || !(speed > 0.0f))
+        return {};
+    // At most a second, whatever the speed.
+    return std::chrono::nanoseconds(
+        static_cast<std::int64_t>(std::min(1e9, 1e9 / fps / static_cast<double>(speed))));
 }
 
 float COniPlayer2::PlayingSpeed() const { return m_playing ? m_speedValue.load() : kPaused; }
@@ -486,10 +499,26 @@ void COniPlayer2::ReadFrames()
             listeners.push_back(listener);
             slots.push_back(slot);
         }
-    if (std::exchange(m_firstDepthHeld, false)) {
-        m_lastIndex[kDepthSlot] = m_firstDepth.frameIndex;
-        m_depthListener.OnFrame(m_firstDepth);
-    }
+    // A frame that comes within half a frame's time of its stream's frame
+    // before waits here until then, so that an execution shows that one
+    // first: the file device gives the first frame of a loop's restart
+    // right after the last (within a millisecond), and the frames played
+    // between Init and the run's start at once. It goes on at once when the
+    // next frame of its stream comes first.
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> handed(streams.size(), Clock::now());
+    std::vector<StreamFrame> early(streams.size());
+    std::vector<Clock::time_point> earlyDue(streams.size());
+    std::vector<bool> earlyHeld(streams.size(), false);
+    const auto hand = [&](std::size_t at, StreamFrame& frame) {
+        listeners[at]->OnFrame(frame);
+        handed[at] = Clock::now();
+    };
+    for (std::size_t at = 0; at < slots.size(); ++at)
+        if (std::exchange(m_firstHeld[slots[at]], false)) {
+            m_lastIndex[slots[at]] = m_first[slots[at]].frameIndex;
+            hand(at, m_first[slots[at]]);
+        }
     bool told = false;
     Seek seek;
     bool seeking = false;
@@ -499,8 +528,20 @@ void COniPlayer2::ReadFrames()
             seeking = true;
             waited = 0;
         }
+        int wait = kPollMilliseconds;
+        for (std::size_t at = 0; at < streams.size(); ++at) {
+            if (!earlyHeld[at])
+                continue;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(earlyDue[at] - Clock::now()).count();
+            if (left <= 0) {
+                earlyHeld[at] = false;
+                hand(at, early[at]);
+            } else {
+                wait = std::min(wait, static_cast<int>(left));
+            }
+        }
         int ready = -1;
-        if (m_api.WaitForAnyStream(streams, &ready, kPollMilliseconds) == kStatusOK && ready >= 0 &&
+        if (m_api.WaitForAnyStream(streams, &ready, wait) == kStatusOK && ready >= 0 &&
             ready < static_cast<int>(listeners.size())) {
             m_frameSince = true;
             waited = 0;
@@ -511,15 +552,24 @@ void COniPlayer2::ReadFrames()
                 continue;
             }
             m_lastIndex[slots[at]] = frame.frameIndex;
-            if (!seeking || SeekPasses(seek, slots[at], frame.frameIndex))
-                listeners[at]->OnFrame(frame);
-            else
+            if (earlyHeld[at]) {
+                earlyHeld[at] = false;
+                hand(at, early[at]);
+            }
+            if (seeking && !SeekPasses(seek, slots[at], frame.frameIndex)) {
                 m_api.FrameRelease(frame);
+            } else if (!seeking && Clock::now() < handed[at] + FramePeriod(slots[at]) / 2) {
+                early[at] = frame;
+                earlyDue[at] = handed[at] + FramePeriod(slots[at]) / 2;
+                earlyHeld[at] = true;
+            } else {
+                hand(at, frame);
+            }
             if (seeking && seek[kDepthSlot].reached && seek[kImageSlot].reached) {
                 seeking = false;
                 EndSeek();
             }
-        } else if (seeking && (waited += kPollMilliseconds) >= kSeekWaitMilliseconds) {
+        } else if (seeking && (waited += wait) >= kSeekWaitMilliseconds) {
             const SeekSlot& shown = seek[m_imageStream ? kImageSlot : kDepthSlot];
             NotifyError("Oni Player: frame %d of the recording %s was not reached: the file device gave no frame "
                         "for %d ms\n",
@@ -535,6 +585,9 @@ void COniPlayer2::ReadFrames()
     }
     if (seeking)
         EndSeek();
+    for (std::size_t at = 0; at < streams.size(); ++at)
+        if (earlyHeld[at])
+            m_api.FrameRelease(early[at]);
 }
 
 bool COniPlayer2::BeginSeek(Seek& seek)
@@ -624,11 +677,21 @@ bool COniPlayer2::FirstFrameRead()
     if (m_api.WaitForAnyStream({m_depthStream}, &ready, kFirstReadMilliseconds) != kStatusOK || ready != 0)
         return false;
     // The wait took the frame's notice: the frame is read now and kept for
-    // the reader, which hands it on first.
-    m_firstDepthHeld = m_api.StreamReadFrame(m_depthStream, m_firstDepth) == kStatusOK;
-    if (!m_firstDepthHeld)
-        m_api.FrameRelease(m_firstDepth);
+    // the reader, which hands it on first, with the image stream's first
+    // frame: the file device plays on until the run starts (Debian's takes
+    // no pause), and a frame that waits there is overtaken by the next.
+    HoldFirstFrame(kDepthSlot);
+    if (m_imageStream && m_api.WaitForAnyStream({m_imageStream}, &ready, kFirstImageMilliseconds) == kStatusOK &&
+        ready == 0)
+        HoldFirstFrame(kImageSlot);
     return true;
+}
+
+void COniPlayer2::HoldFirstFrame(std::size_t slot)
+{
+    m_firstHeld[slot] = m_api.StreamReadFrame(SlotStream(slot), m_first[slot]) == kStatusOK;
+    if (!m_firstHeld[slot])
+        m_api.FrameRelease(m_first[slot]);
 }
 
 void COniPlayer2::TellNoFrame(const std::vector<OpenNI2Api::StreamHandle>& streams)
@@ -674,8 +737,9 @@ void COniPlayer2::ReleaseRun()
 {
     StopListening();
     StopReading();
-    if (std::exchange(m_firstDepthHeld, false))
-        m_api.FrameRelease(m_firstDepth);
+    for (std::size_t slot : {kDepthSlot, kImageSlot})
+        if (std::exchange(m_firstHeld[slot], false))
+            m_api.FrameRelease(m_first[slot]);
     ReleaseStreams();
     DestroyUserTracker();
     if (m_device)

@@ -42,6 +42,7 @@
 // parameter is set, with its reason.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -101,6 +102,7 @@ private:
     // its first frame waited for (kFirstReadMilliseconds at most), left for
     // the reader of the run; whether it came.
     bool FirstFrameRead();
+    void HoldFirstFrame(std::size_t slot);
     void ReleaseRun();
 
     // Going to a frame: per stream (kDepthSlot, kImageSlot) the frame index
@@ -132,6 +134,8 @@ private:
     void ApplySpeed(float speed);
     void ApplyRepeat();
     float PlayingSpeed() const;
+    // A frame's time at the playback speed (0: unknown).
+    std::chrono::nanoseconds FramePeriod(std::size_t slot) const;
 
     bool m_initialized = false;
     OpenNI2Api::DeviceHandle m_device = nullptr;
@@ -141,9 +145,9 @@ private:
     bool m_infrared = false;
     VideoMode m_depthMode;
     VideoMode m_imageMode;
-    // The depth frame Init read first, until the reader hands it on.
-    StreamFrame m_firstDepth;
-    bool m_firstDepthHeld = false;
+    // The streams' first frames Init read, until the reader hands them on.
+    std::array<StreamFrame, 2> m_first{};
+    std::array<bool, 2> m_firstHeld{};
     std::thread m_reader;
     std::atomic<bool> m_reading{false};
     // Whether the recording plays (so that frames are due), and whether one

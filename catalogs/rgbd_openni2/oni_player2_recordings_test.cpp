@@ -189,8 +189,9 @@ TEST_P(OniPlayer2Recording, PlaysEveryFrameInOrderAtItsSpeed)
         if (c.repeat) {
             ASSERT_LT(wrap, shown.size()) << ::testing::PrintToString(frames);
             EXPECT_EQ(shown[wrap].depth, 0) << ::testing::PrintToString(frames);
-            // The frame sets pass over the last frame at a loop's restart
-            // now and then (its time stamp comes before the next one's).
+            // The file device shortens the last frame's time at a loop's
+            // restart to half a frame (the player holds the first that
+            // long): an execution delayed that long misses it.
             EXPECT_GE(shown[wrap - 1].depth, kFrames - 2) << ::testing::PrintToString(frames);
             std::printf("OniPlayer2 repeats after frame %d\n", shown[wrap - 1].depth);
         }
