@@ -5,15 +5,20 @@
 // frame" ahead, behind, through the end of a recording without repeat, to
 // its last frame, and "Stop" then "Play", each case in a process of its own that
 // must outlive it; going to a frame of a recording played to its end
-// without repeat is refused with its reason.
+// without repeat is refused with its reason. QevConsole plays a patch of the
+// block on the recording and lives on through its remote client's "Go to
+// frame", "Repeat", "Stop" and "Play" while it runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +26,8 @@
 
 #include "common/files/programs.h"
 #include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "kernel/remote/wire/testing/free_port.h"
 #include "qev/IImage.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
@@ -321,6 +328,66 @@ TEST(OniPlayer2GoToAfterTheEnd, IsRefusedWithItsReason)
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(Depths(shown));
         Finish(player);
     });
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The console serves a patch of the block on the recording; its client
+// starts it and, while it plays, goes to frames ahead and behind, turns
+// "Repeat" off and goes to a frame again, stops and plays: every command
+// answered, the console still running after them and ending on SIGTERM
+// with status 0, no fatal signal said.
+TEST(OniPlayer2InTheConsole, GoingToFramesWhilePlayingLeavesTheConsoleRunning)
+{
+    const std::string recording = Recording();
+    ASSERT_TRUE(std::filesystem::is_regular_file(recording));
+    const tqc::testing::TestFolder folder;
+    const std::string patchName = "oni player2.qevx";
+    {
+        RunningPatch patch;
+        IBlock* player = patch.Add(kCatalog, kPlayer, "player");
+        ASSERT_TRUE(SetString(player, "File_Path", recording));
+        ASSERT_TRUE(SetInt(player, "Skeleton_Type", 0));
+        SavedAndLoaded(patch.Patch(), folder / patchName);
+    }
+    const std::string port = std::to_string(Qev::remote::testing::FreeTcpPort());
+    tqc::testing::TestProcess server({QEV_CONSOLE, "--rcf-server", "--console-log", "--nowindow", "--server-port",
+                                      port, "--server-path", folder.Path()},
+                                     folder / "server.out", folder / "server.err");
+    ASSERT_TRUE(server.Started());
+    const std::vector<std::string> command = {
+        QEV_REMOTE_CLIENT, "--port", port, "connect", patchName, "start", "time",
+        "set", "player", "GoToFrame", "0.5", "time", "set", "player", "GoToFrame", "0.1", "time",
+        "set", "player", "Repeat", "false", "set", "player", "GoToFrame", "0.9", "time",
+        "set", "player", "StopPlaying", "trigger", "set", "player", "StartPlaying", "trigger", "time",
+        "get", "player", "GoToFrame", "stop"};
+    // The client is tried again until the server listens.
+    int status = -1;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (status != 0 && !server.HasEnded() && std::chrono::steady_clock::now() < limit) {
+        tqc::ProgramOptions options;
+        options.out = tqc::ProgramStream::kFile;
+        options.outFile = folder / "client.out";
+        options.err = tqc::ProgramStream::kFile;
+        options.errFile = folder / "client.err";
+        status = tqc::RunProgram(command, options);
+        if (status != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const std::string out = ReadAll(folder / "client.out");
+    EXPECT_EQ(status, 0) << out << ReadAll(folder / "client.err") << ReadAll(folder / "server.err");
+    EXPECT_NE(out.find("player.GoToFrame = 0.9"), std::string::npos) << out;
+    EXPECT_FALSE(server.HasEnded()) << ReadAll(folder / "server.err");
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0) << ReadAll(folder / "server.err");
+    EXPECT_EQ(ReadAll(folder / "server.err").find("Fatal signal"), std::string::npos)
+        << ReadAll(folder / "server.err");
+    EXPECT_NE(ReadAll(folder / "server.out").find("Oni Player: connecting depth stream"), std::string::npos)
+        << ReadAll(folder / "server.out");
 }
 
 }  // namespace oni_player2_recordings_test
