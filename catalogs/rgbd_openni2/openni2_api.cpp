@@ -576,12 +576,11 @@ void AnswerRecordingProbe(const PluginProbeRequest& request, const PluginAnswerP
             if (streams[i] == waiting[static_cast<std::size_t>(ready)])
                 --left[i];
     }
-    for (const OniStreamHandle stream : streams) {
-        oniStreamStop(stream);
-        oniStreamDestroy(stream);
-    }
-    // Nothing closed: the scanner's worker ends without its library's
-    // shutdown (see Shutdown above).
+    // Nothing stopped, destroyed or closed: the scanner's worker ends at
+    // once after its answers, without its library's shutdown (see Shutdown
+    // above). Debian's file device goes on running a stream's player thread
+    // after the stream is destroyed, over its freed memory: 1 probe in 36 of
+    // a recording of 60 frames crashed so, after its last answer.
     put("read", "1");
 }
 std::vector<std::string> ExtraDeviceUris()
