@@ -1,5 +1,6 @@
 #include "catalogs/rgbd_openni2/oni_player2.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -54,8 +55,16 @@ constexpr std::int32_t kLastDepthFormat = 103;
 constexpr std::int32_t kFirstImageFormat = 200;
 constexpr std::int32_t kLastImageFormat = 204;
 constexpr int kPollMilliseconds = 100;  // how soon the reader sees a stop
+// Going to a frame: the file device plays fast up to kNearFrames before
+// the frame, then at the recording's pace. Faster (its immediate mode,
+// speed 0) it reads ahead of the frames it gives and passes the frame.
+constexpr float kFastSpeed = 16.0f;
+constexpr float kNearSpeed = 1.0f;
+constexpr int kNearFrames = 8;
 // How long Init waits for the recording's first frame.
 constexpr int kFirstReadMilliseconds = 1000;
+// And how long for the image stream's first frame after the depth's.
+constexpr int kFirstImageMilliseconds = 200;
 
 // The image datatype's models of a colour-or-infrared pixel format.
 void ImageModels(int pixelFormat, std::int32_t* colour, std::int32_t* pixel)
@@ -207,19 +216,24 @@ void COniPlayer2::OnChangedParameter(const std::string& id)
         ApplySmoothing();
     } else if (id == kStartPlaying) {
         if (FileOpen()) {
-            m_api.DeviceSetPlaybackSpeed(m_device, static_cast<float>(m_playbackSpeed->GetValue()));
             StartWaitingForFrames();
+            std::lock_guard lock(m_seekLock);
+            // After "StopPlaying" the recording plays from its first frame.
+            if (!std::exchange(m_rewind, false) || !AskSeek(0.0))
+                ApplySpeed(m_speedValue);
         }
     } else if (id == kPausePlaying) {
         m_playing = false;
-        if (FileOpen())
-            m_api.DeviceSetPlaybackSpeed(m_device, kPaused);
+        if (FileOpen()) {
+            std::lock_guard lock(m_seekLock);
+            ApplySpeed(kPaused);
+        }
     } else if (id == kStopPlaying) {
         m_playing = false;
         if (FileOpen()) {
-            m_api.DeviceSetPlaybackSpeed(m_device, kPaused);
-            if (OpenNI2Api::StreamHandle stream = SeekStream())
-                m_api.DeviceSeek(m_device, stream, 0);
+            std::lock_guard lock(m_seekLock);
+            ApplySpeed(kPaused);
+            m_rewind = SeekStream() != nullptr;
         }
     } else if (id == kGoToFrame) {
         const double value = m_goToFrame->GetValue();
@@ -227,22 +241,93 @@ void COniPlayer2::OnChangedParameter(const std::string& id)
             m_goToFrame->SetValue(0.0);
         else if (value >= 1.0)
             m_goToFrame->SetValue(1.0);
-        OpenNI2Api::StreamHandle stream = SeekStream();
-        if (FileOpen() && stream) {
-            int frames = 0;
-            if (m_api.StreamFrameCount(stream, &frames) != kStatusOK)
-                frames = 0;
-            m_api.DeviceSeek(m_device, stream, static_cast<int>(std::trunc(frames * m_goToFrame->GetValue())));
+        if (FileOpen() && SeekStream()) {
+            std::lock_guard lock(m_seekLock);
+            if (AskSeek(m_goToFrame->GetValue()))
+                m_rewind = false;
         }
     } else if (id == kRepeat) {
-        if (FileOpen())
-            m_api.DeviceSetPlaybackRepeat(m_device, m_repeat->GetValue());
+        m_repeatValue = m_repeat->GetValue();
+        if (FileOpen()) {
+            std::lock_guard lock(m_seekLock);
+            ApplyRepeat();
+        }
     } else if (id == kPlaybackSpeed) {
         if (!(m_playbackSpeed->GetValue() > 0.0))
             m_playbackSpeed->SetValue(kSlowestSpeed);
-        if (FileOpen())
-            m_api.DeviceSetPlaybackSpeed(m_device, static_cast<float>(m_playbackSpeed->GetValue()));
+        m_speedValue = static_cast<float>(m_playbackSpeed->GetValue());
+        if (FileOpen()) {
+            std::lock_guard lock(m_seekLock);
+            ApplySpeed(m_speedValue);
+        }
     }
+}
+
+void COniPlayer2::ApplySpeed(float speed)
+{
+    if (!m_seeking && !m_seekAsked)
+        m_api.DeviceSetPlaybackSpeed(m_device, speed);
+}
+
+void COniPlayer2::ApplyRepeat()
+{
+    if (!m_seeking && !m_seekAsked)
+        m_api.DeviceSetPlaybackRepeat(m_device, m_repeatValue);
+}
+
+std::chrono::nanoseconds COniPlayer2::FramePeriod(std::size_t slot) const
+{
+    const int fps = (slot == kDepthSlot ? m_depthMode : m_imageMode).fps;
+    const float speed = m_speedValue;
+    if (fps <= 0 || !(speed > 0.0f))
+        return {};
+    // At most a second, whatever the speed.
+    return std::chrono::nanoseconds(
+        static_cast<std::int64_t>(std::min(1e9, 1e9 / fps / static_cast<double>(speed))));
+}
+
+float COniPlayer2::PlayingSpeed() const { return m_playing ? m_speedValue.load() : kPaused; }
+
+OpenNI2Api::StreamHandle COniPlayer2::SlotStream(std::size_t slot) const
+{
+    return slot == kDepthSlot ? m_depthStream : m_imageStream;
+}
+
+namespace {
+
+// The index of the frame at that fraction of a stream's frames (indices
+// count from 1, as the file device gives them).
+int FrameAt(int frames, double fraction)
+{
+    return std::max(1, static_cast<int>(std::trunc(frames * fraction)));
+}
+
+}  // namespace
+
+bool COniPlayer2::AskSeek(double fraction)
+{
+    const std::size_t slot = m_imageStream ? kImageSlot : kDepthSlot;
+    int frames = 0;
+    if (m_api.StreamFrameCount(SlotStream(slot), &frames) != kStatusOK)
+        frames = 0;
+    const int target = FrameAt(frames, fraction);
+    const std::string file = tqc::QuotedValue(m_filePath->GetValue());
+    if (frames <= 0) {
+        NotifyError("Oni Player: frame %d of the recording %s cannot be reached: the file device reports no frames "
+                    "in it\n",
+                    target, file.c_str());
+        return false;
+    }
+    if (!m_repeatValue && m_lastIndex[slot] >= frames) {
+        NotifyError("Oni Player: frame %d of the recording %s cannot be reached: the recording has played to its "
+                    "last frame (%d) without Repeat and the file device gives no frame after it (its own seek "
+                    "crashes the process and is never made)\n",
+                    target, file.c_str(), frames);
+        return false;
+    }
+    m_seekAsked = true;
+    m_seekFraction = fraction;
+    return true;
 }
 
 bool COniPlayer2::ConnectImageStream(int sensor, const char* name)
@@ -351,6 +436,8 @@ bool COniPlayer2::OnInit()
         }
         if (!m_userTracker)
             EnableParameter(kSkeletonType, false);
+        m_speedValue = static_cast<float>(m_playbackSpeed->GetValue());
+        m_repeatValue = m_repeat->GetValue();
         if (FileOpen()) {
             m_api.DeviceSetPlaybackRepeat(m_device, m_repeat->GetValue());
             // A recording the file device plays without a frame (Debian's
@@ -405,25 +492,163 @@ void COniPlayer2::ReadFrames()
 {
     std::vector<OpenNI2Api::StreamHandle> streams;
     std::vector<VideoFrameListener*> listeners;
-    for (auto [listener, stream] :
-         {std::pair{&m_depthListener, m_depthStream}, std::pair{&m_imageListener, m_imageStream}})
-        if (stream) {
+    std::vector<std::size_t> slots;
+    for (auto [listener, slot] : {std::pair{&m_depthListener, kDepthSlot}, std::pair{&m_imageListener, kImageSlot}})
+        if (OpenNI2Api::StreamHandle stream = SlotStream(slot)) {
             streams.push_back(stream);
             listeners.push_back(listener);
+            slots.push_back(slot);
+        }
+    // A frame that comes within half a frame's time of its stream's frame
+    // before waits here until then, so that an execution shows that one
+    // first: the file device gives the first frame of a loop's restart
+    // right after the last (within a millisecond), and the frames played
+    // between Init and the run's start at once. It goes on at once when the
+    // next frame of its stream comes first.
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> handed(streams.size(), Clock::now());
+    std::vector<StreamFrame> early(streams.size());
+    std::vector<Clock::time_point> earlyDue(streams.size());
+    std::vector<bool> earlyHeld(streams.size(), false);
+    const auto hand = [&](std::size_t at, StreamFrame& frame) {
+        listeners[at]->OnFrame(frame);
+        handed[at] = Clock::now();
+    };
+    for (std::size_t at = 0; at < slots.size(); ++at)
+        if (std::exchange(m_firstHeld[slots[at]], false)) {
+            m_lastIndex[slots[at]] = m_first[slots[at]].frameIndex;
+            hand(at, m_first[slots[at]]);
         }
     bool told = false;
+    Seek seek;
+    bool seeking = false;
+    int waited = 0;  // ms without a frame while seeking
     while (m_reading && !streams.empty()) {
+        if (!seeking && BeginSeek(seek)) {
+            seeking = true;
+            waited = 0;
+        }
+        int wait = kPollMilliseconds;
+        for (std::size_t at = 0; at < streams.size(); ++at) {
+            if (!earlyHeld[at])
+                continue;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(earlyDue[at] - Clock::now()).count();
+            if (left <= 0) {
+                earlyHeld[at] = false;
+                hand(at, early[at]);
+            } else {
+                wait = std::min(wait, static_cast<int>(left));
+            }
+        }
         int ready = -1;
-        if (m_api.WaitForAnyStream(streams, &ready, kPollMilliseconds) == kStatusOK && ready >= 0 &&
+        if (m_api.WaitForAnyStream(streams, &ready, wait) == kStatusOK && ready >= 0 &&
             ready < static_cast<int>(listeners.size())) {
             m_frameSince = true;
-            listeners[static_cast<std::size_t>(ready)]->OnNewFrame();
+            waited = 0;
+            const auto at = static_cast<std::size_t>(ready);
+            StreamFrame frame;
+            if (m_api.StreamReadFrame(streams[at], frame) != kStatusOK) {
+                m_api.FrameRelease(frame);
+                continue;
+            }
+            m_lastIndex[slots[at]] = frame.frameIndex;
+            if (earlyHeld[at]) {
+                earlyHeld[at] = false;
+                hand(at, early[at]);
+            }
+            if (seeking && !SeekPasses(seek, slots[at], frame.frameIndex)) {
+                m_api.FrameRelease(frame);
+            } else if (!seeking && Clock::now() < handed[at] + FramePeriod(slots[at]) / 2) {
+                early[at] = frame;
+                earlyDue[at] = handed[at] + FramePeriod(slots[at]) / 2;
+                earlyHeld[at] = true;
+            } else {
+                hand(at, frame);
+            }
+            if (seeking && seek[kDepthSlot].reached && seek[kImageSlot].reached) {
+                seeking = false;
+                EndSeek();
+            }
+        } else if (seeking && (waited += wait) >= kSeekWaitMilliseconds) {
+            const SeekSlot& shown = seek[m_imageStream ? kImageSlot : kDepthSlot];
+            NotifyError("Oni Player: frame %d of the recording %s was not reached: the file device gave no frame "
+                        "for %d ms\n",
+                        shown.target, tqc::QuotedValue(m_filePath ? m_filePath->GetValue() : "").c_str(),
+                        kSeekWaitMilliseconds);
+            seeking = false;
+            EndSeek();
         } else if (!told && m_playing && !m_frameSince && SteadyNanoseconds() - m_playingFrom.load() >
                                                                std::int64_t{kFirstFrameSeconds} * 1'000'000'000) {
             told = true;
             TellNoFrame(streams);
         }
     }
+    if (seeking)
+        EndSeek();
+    for (std::size_t at = 0; at < streams.size(); ++at)
+        if (earlyHeld[at])
+            m_api.FrameRelease(early[at]);
+}
+
+bool COniPlayer2::BeginSeek(Seek& seek)
+{
+    std::lock_guard lock(m_seekLock);
+    if (!m_seekAsked || !FileOpen())
+        return false;
+    m_seekAsked = false;
+    bool throughEnd = false;
+    for (std::size_t slot : {kDepthSlot, kImageSlot}) {
+        seek[slot] = SeekSlot{};
+        if (OpenNI2Api::StreamHandle stream = SlotStream(slot)) {
+            int frames = 0;
+            if (m_api.StreamFrameCount(stream, &frames) != kStatusOK)
+                frames = 0;
+            const int last = m_lastIndex[slot];
+            seek[slot] = {FrameAt(frames, m_seekFraction), false, last, false};
+            // A frame already read is reached through the recording's end.
+            seek[slot].throughEnd = seek[slot].target <= last;
+            throughEnd = throughEnd || seek[slot].throughEnd;
+        }
+    }
+    m_seeking = true;
+    const SeekSlot& led = seek[m_imageStream ? kImageSlot : kDepthSlot];
+    m_seekFast = led.throughEnd || led.target - led.previous > kNearFrames;
+    if (throughEnd)
+        m_api.DeviceSetPlaybackRepeat(m_device, true);
+    m_api.DeviceSetPlaybackSpeed(m_device, m_seekFast ? kFastSpeed : kNearSpeed);
+    return true;
+}
+
+bool COniPlayer2::SeekPasses(Seek& seek, std::size_t slot, int index)
+{
+    SeekSlot& s = seek[slot];
+    if (s.reached)
+        return true;
+    const int previous = std::exchange(s.previous, index);
+    if (s.throughEnd) {
+        if (index >= previous)
+            return false;
+        s.throughEnd = false;  // the recording started over
+    }
+    if (slot == (m_imageStream ? kImageSlot : kDepthSlot) && m_seekFast && index + kNearFrames >= s.target) {
+        // The last frames before it at the recording's pace, so that the
+        // file device drops none of them.
+        std::lock_guard lock(m_seekLock);
+        m_seekFast = false;
+        m_api.DeviceSetPlaybackSpeed(m_device, kNearSpeed);
+    }
+    s.reached = index >= s.target;
+    return s.reached;
+}
+
+void COniPlayer2::EndSeek()
+{
+    std::lock_guard lock(m_seekLock);
+    m_seeking = false;
+    if (!FileOpen() || m_seekAsked)
+        return;
+    m_api.DeviceSetPlaybackRepeat(m_device, m_repeatValue);
+    m_api.DeviceSetPlaybackSpeed(m_device, PlayingSpeed());
 }
 
 std::int64_t COniPlayer2::SteadyNanoseconds()
@@ -442,11 +667,31 @@ void COniPlayer2::StartWaitingForFrames()
 bool COniPlayer2::FirstFrameRead()
 {
     // The stream stays started and its frame waiting for the reader: Debian's
-    // file device does not survive a seek or a stop so early.
+    // file device does not survive a seek or a stop so early. The image
+    // stream starts first, so that its first frame comes as well.
+    if (m_imageStream)
+        m_api.StreamStart(m_imageStream);
     if (m_api.StreamStart(m_depthStream) != kStatusOK)
         return false;
     int ready = -1;
-    return m_api.WaitForAnyStream({m_depthStream}, &ready, kFirstReadMilliseconds) == kStatusOK && ready == 0;
+    if (m_api.WaitForAnyStream({m_depthStream}, &ready, kFirstReadMilliseconds) != kStatusOK || ready != 0)
+        return false;
+    // The wait took the frame's notice: the frame is read now and kept for
+    // the reader, which hands it on first, with the image stream's first
+    // frame: the file device plays on until the run starts (Debian's takes
+    // no pause), and a frame that waits there is overtaken by the next.
+    HoldFirstFrame(kDepthSlot);
+    if (m_imageStream && m_api.WaitForAnyStream({m_imageStream}, &ready, kFirstImageMilliseconds) == kStatusOK &&
+        ready == 0)
+        HoldFirstFrame(kImageSlot);
+    return true;
+}
+
+void COniPlayer2::HoldFirstFrame(std::size_t slot)
+{
+    m_firstHeld[slot] = m_api.StreamReadFrame(SlotStream(slot), m_first[slot]) == kStatusOK;
+    if (!m_firstHeld[slot])
+        m_api.FrameRelease(m_first[slot]);
 }
 
 void COniPlayer2::TellNoFrame(const std::vector<OpenNI2Api::StreamHandle>& streams)
@@ -492,6 +737,9 @@ void COniPlayer2::ReleaseRun()
 {
     StopListening();
     StopReading();
+    for (std::size_t slot : {kDepthSlot, kImageSlot})
+        if (std::exchange(m_firstHeld[slot], false))
+            m_api.FrameRelease(m_first[slot]);
     ReleaseStreams();
     DestroyUserTracker();
     if (m_device)
@@ -500,6 +748,10 @@ void COniPlayer2::ReleaseRun()
     ReleaseTracker();
     m_file = m_depth = m_colour = m_infrared = false;
     m_depthMode = m_imageMode = VideoMode{};
+    std::lock_guard lock(m_seekLock);
+    m_seekAsked = m_seeking = m_rewind = false;
+    for (std::atomic<int>& index : m_lastIndex)
+        index = 0;
 }
 
 void COniPlayer2::OnDone()

@@ -30,8 +30,21 @@
 // file device reads as no frames) fails Init, with the frame counts the
 // file device reports; one that plays and then gives no frame within its
 // first kFirstFrameSeconds of playing is told once.
+//
+// "GoToFrame" (and the rewind of "StopPlaying", made at the next "Play")
+// never reaches the file device's seek, which crashes the process (see
+// openni2_api.h): the reader plays the recording fast up to a few frames
+// before the frame asked, at the recording's pace up to it, and drops each
+// stream's frames before it; a frame behind is reached through the
+// recording's end, "Repeat" held on meanwhile. Playing goes on or stays
+// paused as before. A recording that has played to its last frame without
+// "Repeat" gives no frame again: going to a frame of it is refused when the
+// parameter is set, with its reason.
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +61,8 @@
 namespace Qev::openni2 {
 
 inline constexpr int kFirstFrameSeconds = 3;
+// How long a frame may take to come while the reader goes to a frame.
+inline constexpr int kSeekWaitMilliseconds = 2000;
 
 class COniPlayer2 final : public COpenNI2UserBlock {
 public:
@@ -87,7 +102,40 @@ private:
     // its first frame waited for (kFirstReadMilliseconds at most), left for
     // the reader of the run; whether it came.
     bool FirstFrameRead();
+    void HoldFirstFrame(std::size_t slot);
     void ReleaseRun();
+
+    // Going to a frame: per stream (kDepthSlot, kImageSlot) the frame index
+    // to reach, whether the recording's end comes first, the index read
+    // last, and whether it was reached.
+    static constexpr std::size_t kDepthSlot = 0;
+    static constexpr std::size_t kImageSlot = 1;
+    struct SeekSlot {
+        int target = 0;
+        bool throughEnd = false;
+        int previous = 0;
+        bool reached = true;
+    };
+    using Seek = std::array<SeekSlot, 2>;
+    // On the parameter's set: whether the frame at `fraction` of the
+    // recording can be reached (else told, with the reason); asked of the
+    // reader if so. Under m_seekLock.
+    bool AskSeek(double fraction);
+    // On the reader: the seek asked taken up, the file device set to play
+    // fast (and to repeat, when the end comes first); whether one was.
+    bool BeginSeek(Seek& seek);
+    // On the reader: whether a frame of that slot and index is shown.
+    bool SeekPasses(Seek& seek, std::size_t slot, int index);
+    // On the reader: speed and repeat as the parameters have them.
+    void EndSeek();
+    OpenNI2Api::StreamHandle SlotStream(std::size_t slot) const;
+    // Playback speed and repeat applied to the file device, unless a seek
+    // holds it (which applies them when it ends). Under m_seekLock.
+    void ApplySpeed(float speed);
+    void ApplyRepeat();
+    float PlayingSpeed() const;
+    // A frame's time at the playback speed (0: unknown).
+    std::chrono::nanoseconds FramePeriod(std::size_t slot) const;
 
     bool m_initialized = false;
     OpenNI2Api::DeviceHandle m_device = nullptr;
@@ -97,6 +145,9 @@ private:
     bool m_infrared = false;
     VideoMode m_depthMode;
     VideoMode m_imageMode;
+    // The streams' first frames Init read, until the reader hands them on.
+    std::array<StreamFrame, 2> m_first{};
+    std::array<bool, 2> m_firstHeld{};
     std::thread m_reader;
     std::atomic<bool> m_reading{false};
     // Whether the recording plays (so that frames are due), and whether one
@@ -105,6 +156,19 @@ private:
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_frameSince{false};
     std::atomic<std::int64_t> m_playingFrom{0};  // steady clock, ns
+
+    // The seek asked and the one under way, the rewind "StopPlaying" asks
+    // of the next "Play", the parameters' speed and repeat as the reader
+    // reads them, the index of each slot's last frame read.
+    std::mutex m_seekLock;
+    bool m_seekAsked = false;
+    double m_seekFraction = 0.0;
+    bool m_seeking = false;
+    bool m_seekFast = false;
+    bool m_rewind = false;
+    std::atomic<float> m_speedValue{1.0f};
+    std::atomic<bool> m_repeatValue{true};
+    std::array<std::atomic<int>, 2> m_lastIndex{};
 
     IString* m_filePath = nullptr;
     IBool* m_autoStart = nullptr;

@@ -1,7 +1,7 @@
 // OniPlayer2 made by class id in the kernel library: its signature; over the
 // fixture module's scripted recording file, the playback calls its
-// parameters make (speed, pause, stop, repeat, the seek to a fraction of the
-// frames), the frames that reach its outputs, and a file that plays by
+// parameters make (speed, pause, stop, repeat), the frames that reach its
+// outputs and going to a fraction of the frames, and a file that plays by
 // itself to its end, once or over again; with the scripted tracker,
 // the users of the recording and "SkeletonSmoothing" as a stored patch may
 // hold it; over the system's OpenNI 2,
@@ -177,27 +177,31 @@ TEST(OniPlayer2Playback, TheParametersSteerTheFileDevice)
         double value;  // a trigger when negative
         const char* calls;
     };
-    for (const Step& s : {Step{"GoToFrame", 0.5, "seek depth 150\n"}, Step{"GoToFrame", 1.0, "seek depth 300\n"},
-                          Step{"GoToFrame", 1.7, "seek depth 300\n"}, Step{"GoToFrame", -0.2, "seek depth 0\n"},
-                          Step{"PausePlaying", -1, "speed -1\n"}, Step{"StartPlaying", -1, "speed 1\n"},
-                          Step{"StopPlaying", -1, "speed -1\nseek depth 0\n"},
-                          Step{"Playback_Speed", 0.0, "speed 0.01\n"}, Step{"Playback_Speed", 2.0, "speed 2\n"}}) {
-        if (s.value < 0 && std::string(s.id) != "GoToFrame")
+    // "StopPlaying" pauses; its rewind waits for the next "Play".
+    for (const Step& s : {Step{"PausePlaying", -1, "speed -1\n"}, Step{"StartPlaying", -1, "speed 1\n"},
+                          Step{"Playback_Speed", 0.0, "speed 0.01\n"}, Step{"Playback_Speed", 2.0, "speed 2\n"},
+                          Step{"StopPlaying", -1, "speed -1\n"}}) {
+        if (s.value < 0)
             ASSERT_TRUE(block.FireTrigger(s.id)) << s.id;
         else
             ASSERT_TRUE(block.SetDouble(s.id, s.value)) << s.id;
         EXPECT_EQ(file.Calls(), s.calls) << s.id << " " << s.value;
     }
-    EXPECT_DOUBLE_EQ(Double(block, "GoToFrame"), 0.0);
     ASSERT_TRUE(block.SetBool("Repeat", false));
     EXPECT_EQ(file.Calls(), "repeat 0\n");
     ASSERT_TRUE(block.SetDouble("Playback_Speed", 0.0));
     EXPECT_DOUBLE_EQ(Double(block, "Playback_Speed"), 0.01);
+    // "GoToFrame" is kept within 0 to 1 (the file device's seek is never
+    // called: the layer has none).
+    for (const auto& [set, kept] : {std::pair{0.5, 0.5}, std::pair{1.7, 1.0}, std::pair{-0.2, 0.0}}) {
+        ASSERT_TRUE(block.SetDouble("GoToFrame", set));
+        EXPECT_DOUBLE_EQ(Double(block, "GoToFrame"), kept);
+    }
     SetRunning(block, false);
     block.Finish();
 }
 
-TEST(OniPlayer2Playback, FramesReachTheOutputsAndTheSeekTakesTheColourStream)
+TEST(OniPlayer2Playback, FramesReachTheOutputsAndGoingToAFrameTakesTheColourStream)
 {
     ScriptedFile file(true, true);
     DrivenBlock block(kScriptedPlayer, kFixtureCatalog);
@@ -216,8 +220,34 @@ TEST(OniPlayer2Playback, FramesReachTheOutputsAndTheSeekTakesTheColourStream)
     }
     ASSERT_TRUE(block.Execute());
     EXPECT_FALSE(block.Renewed("Map_1"));
+    // "GoToFrame" 0.5 of 300 colour frames: frame 150 (index 150, which
+    // shows 149) is reached by playing fast, at the recording's pace for
+    // its last 8 frames, each stream's frames before it dropped; the file
+    // device paused again after it.
     ASSERT_TRUE(block.SetDouble("GoToFrame", 0.5));
-    EXPECT_EQ(file.Calls(), "seek colour 150\n");
+    const auto calls = [&](const std::string& wanted) {
+        std::string heard;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (heard.size() < wanted.size() && std::chrono::steady_clock::now() < until) {
+            heard += file.Calls();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return heard;
+    };
+    EXPECT_EQ(calls("speed 16\n"), "speed 16\n");
+    for (std::int32_t n : {100, 145}) {
+        ASSERT_EQ(file.deliver(n), 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(block.Execute());
+        EXPECT_FALSE(block.Renewed("Map_1")) << n;
+        EXPECT_FALSE(block.Renewed("Image_1")) << n;
+    }
+    EXPECT_EQ(calls("speed 1\n"), "speed 1\n");
+    ASSERT_EQ(file.deliver(149), 2);
+    ASSERT_TRUE(BothRenewed(block));
+    EXPECT_EQ(FirstDepth(block), 149);
+    EXPECT_EQ(*static_cast<const std::uint8_t*>(dynamic_cast<IImage&>(*block.Output("Image_1")).GetRoiData()), 149);
+    EXPECT_EQ(calls("repeat 1\nspeed -1\n"), "repeat 1\nspeed -1\n");
     SetRunning(block, false);
     block.Finish();
 }

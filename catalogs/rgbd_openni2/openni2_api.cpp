@@ -368,11 +368,6 @@ public:
         const OniBool value = repeat ? 1 : 0;
         return oniDeviceSetProperty(Device(device), ONI_DEVICE_PROPERTY_PLAYBACK_REPEAT_ENABLED, &value, sizeof value);
     }
-    int DeviceSeek(DeviceHandle device, StreamHandle stream, int frame) override
-    {
-        OniSeek seek{frame, Stream(stream)};
-        return oniDeviceInvoke(Device(device), ONI_DEVICE_COMMAND_SEEK, &seek, sizeof seek);
-    }
     int RecorderCreate(const std::string& path, RecorderHandle* recorder) override
     {
         OniRecorderHandle created = nullptr;
@@ -581,12 +576,11 @@ void AnswerRecordingProbe(const PluginProbeRequest& request, const PluginAnswerP
             if (streams[i] == waiting[static_cast<std::size_t>(ready)])
                 --left[i];
     }
-    for (const OniStreamHandle stream : streams) {
-        oniStreamStop(stream);
-        oniStreamDestroy(stream);
-    }
-    // Nothing closed: the scanner's worker ends without its library's
-    // shutdown (see Shutdown above).
+    // Nothing stopped, destroyed or closed: the scanner's worker ends at
+    // once after its answers, without its library's shutdown (see Shutdown
+    // above). Debian's file device goes on running a stream's player thread
+    // after the stream is destroyed, over its freed memory: 1 probe in 36 of
+    // a recording of 60 frames crashed so, after its last answer.
     put("read", "1");
 }
 std::vector<std::string> ExtraDeviceUris()

@@ -124,12 +124,14 @@ public:
     virtual int StreamFrameCount(StreamHandle stream, int* frames) = 0;
     // Waits at most that long for a frame of one of the streams; its index.
     virtual int WaitForAnyStream(const std::vector<StreamHandle>& streams, int* ready, int milliseconds) = 0;
-    // A recording file's device: it has a playback speed (-1 pauses it), a
-    // repetition and a seek to a stream's frame.
+    // A recording file's device: it has a playback speed (-1 pauses it) and
+    // a repetition. Its seek command is never called: Debian's file device
+    // crashes on its player thread when a seek comes while its streams run,
+    // and waits for good when they are stopped (a bare program does the
+    // same); a player reaches a frame by reading the frames before it.
     virtual bool DeviceIsFile(DeviceHandle device) = 0;
     virtual int DeviceSetPlaybackSpeed(DeviceHandle device, float speed) = 0;
     virtual int DeviceSetPlaybackRepeat(DeviceHandle device, bool repeat) = 0;
-    virtual int DeviceSeek(DeviceHandle device, StreamHandle stream, int frame) = 0;
 
     // A recorder writing the streams attached to it into a file, in OpenNI
     // 2's recording format, while it is started; destroying it sets the
@@ -190,7 +192,6 @@ public:
     bool DeviceIsFile(DeviceHandle) override { return false; }
     int DeviceSetPlaybackSpeed(DeviceHandle, float) override { return kStatusError; }
     int DeviceSetPlaybackRepeat(DeviceHandle, bool) override { return kStatusError; }
-    int DeviceSeek(DeviceHandle, StreamHandle, int) override { return kStatusError; }
     int RecorderCreate(const std::string&, RecorderHandle* recorder) override
     {
         *recorder = nullptr;

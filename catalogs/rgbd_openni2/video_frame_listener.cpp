@@ -109,6 +109,23 @@ bool VideoFrameListener::Copy(const StreamFrame& frame, IImage& work)
 
 void VideoFrameListener::OnNewFrame()
 {
+    {
+        std::lock_guard lock(m_lock);
+        if (m_kind == StreamKind::kNone || !m_frames)
+            return;  // left unread
+    }
+    StreamFrame frame;
+    const OpenNI2Api::StreamHandle stream = m_stream ? *m_stream : nullptr;
+    const int status = stream ? m_api.StreamReadFrame(stream, frame) : kStatusError;
+    if (status != kStatusOK) {
+        m_api.FrameRelease(frame);
+        return;
+    }
+    OnFrame(frame);
+}
+
+void VideoFrameListener::OnFrame(StreamFrame& frame)
+{
     StreamFrameSets* frames = nullptr;
     std::size_t index = 0;
     {
@@ -116,12 +133,7 @@ void VideoFrameListener::OnNewFrame()
         frames = m_frames;
         index = m_index;
     }
-    if (m_kind == StreamKind::kNone || !frames)
-        return;
-    StreamFrame frame;
-    const OpenNI2Api::StreamHandle stream = m_stream ? *m_stream : nullptr;
-    const int status = stream ? m_api.StreamReadFrame(stream, frame) : kStatusError;
-    if (status != kStatusOK) {
+    if (m_kind == StreamKind::kNone || !frames) {
         m_api.FrameRelease(frame);
         return;
     }

@@ -57,6 +57,9 @@ public:
     std::int64_t DroppedFrames() const { return m_dropped.load(); }
 
     void OnNewFrame() override;
+    // A frame its owner read from the stream: copied as OnNewFrame copies
+    // what it reads, and released.
+    void OnFrame(StreamFrame& frame);
 
 private:
     bool Copy(const StreamFrame& frame, IImage& work);

@@ -409,16 +409,6 @@ public:
         Log(repeat ? "repeat 1" : "repeat 0");
         return kStatusOK;
     }
-    int DeviceSeek(DeviceHandle, StreamHandle stream, int frame) override
-    {
-        {
-            std::lock_guard lock(m_lock);
-            m_next = frame;
-        }
-        Log(std::string("seek ") + (Of(stream).sensor == kSensorDepth ? "depth " : "colour ") + std::to_string(frame));
-        return kStatusOK;
-    }
-
     // With `plays` the file plays that many frames by itself once opened.
     void Script(bool depth, bool colour, bool frames = true, int plays = 0)
     {
@@ -470,17 +460,19 @@ private:
         return reached;
     }
     // The file device's own playing: the next frame at its time, over again
-    // with repeat, none after the last without.
+    // with repeat, none after the last without; at speed 0 (immediate) a
+    // frame every millisecond, none while paused (below 0).
     void Play()
     {
         std::unique_lock lock(m_lock);
         while (!m_closing) {
             const float speed = m_speed;
             const auto period = std::chrono::microseconds(
-                speed > 0 ? static_cast<std::int64_t>(static_cast<double>(kFrameMicroseconds) / speed) : 10'000);
+                speed > 0 ? static_cast<std::int64_t>(static_cast<double>(kFrameMicroseconds) / speed)
+                          : (speed == 0 ? 1'000 : 10'000));
             if (m_playerWake.wait_for(lock, period, [this] { return m_closing; }))
                 break;
-            if (m_speed <= 0)
+            if (m_speed < 0)
                 continue;
             if (m_next >= m_plays) {
                 if (!m_repeat)
@@ -623,10 +615,6 @@ public:
     int DeviceSetPlaybackRepeat(DeviceHandle device, bool repeat) override
     {
         return System().DeviceSetPlaybackRepeat(device, repeat);
-    }
-    int DeviceSeek(DeviceHandle device, StreamHandle stream, int frame) override
-    {
-        return System().DeviceSeek(device, stream, frame);
     }
     int RecorderCreate(const std::string& path, RecorderHandle* recorder) override
     {
