@@ -536,12 +536,15 @@ INSTANTIATE_TEST_SUITE_P(
                 {"The stored value of parameter \"op_type\" of block \"times_four\" was refused and is not kept: "
                  "\"2.5\"; \"0\" is used instead."},
                 ""},
+        // The receiver listens on the port used instead, so the sender's
+        // datagrams to the stored one are refused: an error of the run.
         LoadRow{{"AUdpPortPast65535", "udp_demo.qevx",
                  [] { return Changed("udp_demo", "recv", "UDP Port", "41177", "70000"); }},
-                0,
+                kRunErrors,
                 {"The stored value of parameter \"UDP Port\" of block \"recv\" lies outside its domain and is not "
                  "kept: \"70000\"; \"80\" is used instead."},
-                ""},
+                "the block \"send\" (system, client_upd) reported an error in Execute: UDP client: cannot send to: "
+                "\"127.0.0.1\", port "},
         // A class id mistyped: the placeholder that keeps its place is
         // said on the error stream too; the rest of the patch runs.
         LoadRow{{"AClassIdMistyped", "typo.qevx",
