@@ -1666,11 +1666,14 @@ private:
         // A peer's loss reaches a block on a thread of the library's: it is
         // given its bound to tell it, Executes going on meanwhile.
         m_lossPending = true;
-        if (c.loss == Loss::kHost || c.loss == Loss::kJackServer)
-            m_toldYet = [&] {
+        // A sender that stops in order may be told at any level (the end of
+        // its stream); the other peers are errors of the run.
+        const std::int32_t toldAt = c.loss == Loss::kPeer ? MESSAGE_LEVEL_DEBUG : MESSAGE_LEVEL_ERROR;
+        if (c.loss == Loss::kHost || c.loss == Loss::kJackServer || c.loss == Loss::kPeer)
+            m_toldYet = [&, toldAt] {
                 if (!failures.empty())
                     return true;
-                for (const std::string& text : m_messages->Texts(MESSAGE_LEVEL_ERROR, mark))
+                for (const std::string& text : m_messages->Texts(toldAt, mark))
                     if (text.find(named) != std::string::npos)
                         return true;
                 return false;
