@@ -133,6 +133,43 @@ protected:
         }
         return condition();
     }
+    // The engine's thread, executing the block until it is stopped: the
+    // frames it handed on, and those of them that are not of the stream of
+    // channels 0 and 5 (channel 5 is channel 0 plus 500).
+    class FrameWatch {
+    public:
+        explicit FrameWatch(MicroDigBlock& test)
+            : m_engine([this, &test] {
+                  while (!m_done) {
+                      test.m_block.Execute();
+                      if (test.m_block.Renewed("output0")) {
+                          ++m_handed;
+                          const std::vector<double> zero = test.Column("output0");
+                          const std::vector<double> five = test.Column("output5");
+                          for (std::size_t r = 0; r < 16; ++r)
+                              if (five[r] != static_cast<double>((static_cast<int>(zero[r]) + 500) % 1024))
+                                  ++m_broken;
+                      }
+                  }
+              })
+        {
+        }
+        ~FrameWatch() { Stop(); }
+        void Stop()
+        {
+            m_done = true;
+            if (m_engine.joinable())
+                m_engine.join();
+        }
+        int Handed() const { return m_handed.load(); }
+        int Broken() const { return m_broken.load(); }
+
+    private:
+        std::atomic<bool> m_done{false};
+        std::atomic<int> m_handed{0};
+        std::atomic<int> m_broken{0};
+        std::thread m_engine;  // last: it starts once the counts are made
+    };
     std::int32_t Status() { return dynamic_cast<IInt&>(*m_block.Output("Status")).GetValue(); }
     std::vector<double> Column(const char* output)
     {
@@ -386,31 +423,15 @@ TEST_F(MicroDigBlock, StartAndStopWhileStreamingNeverMixFrames)
     Connect();
     m_block.SetInt("BITMAP", 255);
     SetInterval(1);
-    std::atomic<bool> done{false};
-    std::atomic<int> handed{0};
-    std::atomic<int> broken{0};
-    std::thread engine([&] {
-        while (!done) {
-            m_block.Execute();
-            if (m_block.Renewed("output0")) {
-                ++handed;
-                const std::vector<double> zero = Column("output0");
-                const std::vector<double> five = Column("output5");
-                for (std::size_t r = 0; r < 16; ++r)
-                    if (five[r] != static_cast<double>((static_cast<int>(zero[r]) + 500) % 1024))
-                        ++broken;
-            }
-        }
-    });
+    FrameWatch watch(*this);
     for (int i = 0; i < 3; ++i) {
         Fire("START", 110);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Fire("STOP", 48);
     }
-    done = true;
-    engine.join();
-    EXPECT_GT(handed.load(), 0);
-    EXPECT_EQ(broken.load(), 0);
+    watch.Stop();
+    EXPECT_GT(watch.Handed(), 0);
+    EXPECT_EQ(watch.Broken(), 0);
 }
 
 // A start after a stop on a device slow to take what it is sent (it handles
@@ -429,30 +450,14 @@ TEST_F(MicroDigBlock, AStartTakesOnlyTheStreamThatFollowsItsResetFromASlowDevice
     m_device.SetLag(1500);
     Fire("STOP", 48);
     m_block.SetInt("BITMAP", 0x21);
-    std::atomic<bool> done{false};
-    std::atomic<int> handed{0};
-    std::atomic<int> broken{0};
-    std::thread engine([&] {
-        while (!done) {
-            m_block.Execute();
-            if (m_block.Renewed("output0")) {
-                ++handed;
-                const std::vector<double> zero = Column("output0");
-                const std::vector<double> five = Column("output5");
-                for (std::size_t r = 0; r < 16; ++r)
-                    if (five[r] != static_cast<double>((static_cast<int>(zero[r]) + 500) % 1024))
-                        ++broken;
-            }
-        }
-    });
+    FrameWatch watch(*this);
     Fire("START", 110);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (handed.load() < 3 && std::chrono::steady_clock::now() < end)
+    while (watch.Handed() < 3 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    done = true;
-    engine.join();
-    EXPECT_GE(handed.load(), 3);
-    EXPECT_EQ(broken.load(), 0);
+    watch.Stop();
+    EXPECT_GE(watch.Handed(), 3);
+    EXPECT_EQ(watch.Broken(), 0);
 }
 
 // ---- What CONNECT tells ----------------------------------------------------------
