@@ -21,6 +21,7 @@
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
+#include "tools/remote_client/server_console.h"
 
 namespace remote_refusals_test {
 namespace {
@@ -70,16 +71,6 @@ constexpr const char* kPatch = R"(<?xml version="1.0" encoding="UTF-8"?>
   </Patch>
 </MainPatch>
 )";
-
-// A text as the server tells it to clients: the patches folder (the test
-// folder) said as "<patches folder>".
-std::string AsTold(std::string text, const TestFolder& folder)
-{
-    const std::string path = folder.Path();
-    for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at))
-        text.replace(at, path.size(), "<patches folder>");
-    return text;
-}
 
 // QevConsole serving the test folder, and the client run against it.
 class Server {
@@ -199,7 +190,7 @@ TEST(RemoteRefusals, ASetTheBlockDoesNotTakeIsRefusedToTheClientAndTheValueStays
         const Server::Answer set = server.Client({"connect", c.instance, "set", c.block, c.parameter, c.value});
         EXPECT_EQ(set.status, 1) << set.out;
         EXPECT_THAT(set.err, HasSubstr("qev_remote_client: the server answered: "));
-        EXPECT_THAT(set.err, HasSubstr(AsTold(c.refusal, folder)));
+        EXPECT_THAT(set.err, HasSubstr(Qev::remote::AsToldToClients(c.refusal, folder.Path())));
         EXPECT_THAT(set.out, ::testing::Not(HasSubstr("set " + c.block)));
         const Server::Answer after = server.Client({"connect", c.instance, "get", c.block, c.parameter});
         ASSERT_EQ(after.status, 0) << after.err;
@@ -310,7 +301,7 @@ TEST(RemoteRefusals, ASetWhileThePatchRunsIsAnsweredWithWhatTheBlockMadeOfIt)
         const Server::Answer set = server.Client({"connect", instance, "set", c.block, c.parameter, c.value});
         EXPECT_EQ(set.status, 1) << set.out;
         EXPECT_THAT(set.err, HasSubstr("qev_remote_client: the server answered: "));
-        EXPECT_THAT(set.err, HasSubstr(AsTold(c.answer, folder)));
+        EXPECT_THAT(set.err, HasSubstr(Qev::remote::AsToldToClients(c.answer, folder.Path())));
         const Server::Answer after = server.Client({"connect", instance, "get", c.block, c.parameter});
         ASSERT_EQ(after.status, 0) << after.err;
         if (c.answer.find("is not kept") == std::string::npos)

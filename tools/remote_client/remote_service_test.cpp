@@ -120,11 +120,7 @@ TEST(RemoteService, TheStreamReceiversUrlIsConfinedAndAFileInsidePlays)
     };
     for (const auto& c : refused) {
         const std::string error = RemoteErrorOf([&] { channel.set_block_parameter_value("receiver", "streaming_url", c.value); });
-        // The patches folder is said as such to clients.
-        std::string told = c.value;
-        for (std::size_t at = told.find(patches.string()); at != std::string::npos; at = told.find(patches.string(), at))
-            told.replace(at, patches.string().size(), "<patches folder>");
-        EXPECT_THAT(error, HasSubstr("\"" + told + "\"")) << c.value;
+        EXPECT_THAT(error, HasSubstr("\"" + AsToldToClients(c.value, patches.string()) + "\"")) << c.value;
         EXPECT_THAT(error, HasSubstr("kernel property " + c.rule)) << c.value;
         EXPECT_EQ(url(), original) << c.value;
     }

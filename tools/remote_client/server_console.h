@@ -111,6 +111,15 @@ inline std::string KernelPropertiesFile(const TestFolder& folder, const std::map
     return path;
 }
 
+// A text as the server tells it to its clients: every `folder` (the patches
+// folder) in it said as "<patches folder>".
+inline std::string AsToldToClients(std::string text, const std::string& folder)
+{
+    for (std::size_t at = text.find(folder); !folder.empty() && at != std::string::npos; at = text.find(folder, at))
+        text.replace(at, folder.size(), "<patches folder>");
+    return text;
+}
+
 // The descriptors a process holds.
 inline long OpenDescriptors(pid_t pid)
 {
