@@ -21,7 +21,7 @@
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
-#include "tools/remote_client/server_console.h"
+#include "tools/remote_client/told_to_clients.h"
 
 namespace remote_refusals_test {
 namespace {

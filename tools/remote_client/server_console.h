@@ -21,6 +21,7 @@
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
 #include "qev/remote/RemoteTransport.h"
+#include "tools/remote_client/told_to_clients.h"
 
 namespace Qev::remote {
 
@@ -109,15 +110,6 @@ inline std::string KernelPropertiesFile(const TestFolder& folder, const std::map
                                   "$01" + value + "$02");  // two digits: a value may begin with one
     std::ofstream(path) << text;
     return path;
-}
-
-// A text as the server tells it to its clients: every `folder` (the patches
-// folder) in it said as "<patches folder>".
-inline std::string AsToldToClients(std::string text, const std::string& folder)
-{
-    for (std::size_t at = text.find(folder); !folder.empty() && at != std::string::npos; at = text.find(folder, at))
-        text.replace(at, folder.size(), "<patches folder>");
-    return text;
 }
 
 // The descriptors a process holds.
