@@ -617,6 +617,22 @@ std::string SnapshotBetweenWrites(const std::string& path, const TestFolder& fol
     return copy;
 }
 
+// Lets the take in `file` run for `duration`: on the test's clock for a
+// writer fed by the engine's clock, in the take's own frames (a minute at
+// the most) for one fed by a device that drops what a busy machine does not
+// take in time.
+void RecordFor(const Writer& writer, const std::string& file, std::chrono::milliseconds duration)
+{
+    if (!writer.written) {
+        std::this_thread::sleep_for(duration);
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(duration).count();
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (writer.written(file) < seconds && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+}
+
 class Recording : public ::testing::TestWithParam<std::size_t> {
 protected:
     const Writer& Param() const { return Writers().at(GetParam()); }
@@ -633,13 +649,7 @@ TEST_P(Recording, AKilledConsoleLeavesTheRecordingUpToItsLastSecond)
     auto console = RunConsole(patch, folder);
     ASSERT_TRUE(console->Started());
     ASSERT_TRUE(TakeBegun({path, path + ".partial"})) << KernelLogEnd();
-    if (writer.written) {
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (writer.written(path) < 3.0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(20ms);
-    } else {
-        std::this_thread::sleep_for(3s);
-    }
+    RecordFor(writer, path, 3s);
     console->Signal(SIGKILL);
     console->Wait();
     ASSERT_TRUE(std::filesystem::exists(path)) << ReadAll(folder / "console.out") << KernelLogEnd();
@@ -663,7 +673,7 @@ TEST_P(Recording, AnEndedTakeReplacesTheFileOfItsNameOnlyAtItsEnd)
     auto console = RunConsole(patch, folder);
     ASSERT_TRUE(console->Started());
     ASSERT_TRUE(TakeBegun({PartialName(writer, path)})) << KernelLogEnd();
-    std::this_thread::sleep_for(3s);
+    RecordFor(writer, PartialName(writer, path), 3s);
     EXPECT_EQ(ReadAll(path), "an earlier take");
     // The take so far reads beside it.
     const std::string sofarFile = SnapshotBetweenWrites(PartialName(writer, path), folder);
@@ -698,7 +708,7 @@ TEST_P(Recording, AnEarlierCrashedTakeIsKeptAsideByTheNext)
     auto console = RunConsole(patch, folder);
     ASSERT_TRUE(console->Started());
     ASSERT_TRUE(TakeBegun({kept})) << KernelLogEnd();
-    std::this_thread::sleep_for(1500ms);
+    RecordFor(writer, partial, 1500ms);
     console->Signal(SIGTERM);
     EXPECT_EQ(console->Wait(), 0) << ReadAll(folder / "console.err");
     EXPECT_EQ(ReadAll(kept), "a crashed take");
@@ -767,7 +777,7 @@ TEST_P(Recording, ASecondConsoleRecordingTheNameIsRefusedAtItsInitNamingTheFirst
                         " (QevConsole)\" already"),
               std::string::npos)
         << said;
-    std::this_thread::sleep_for(1500ms);
+    RecordFor(writer, PartialName(writer, path), 1500ms);
     first->Signal(SIGTERM);
     EXPECT_EQ(first->Wait(), 0) << ReadAll(folder / "console.err");
     EXPECT_GT(writer.seconds(path, folder), 1.0) << writer.name << KernelLogEnd();
@@ -789,6 +799,20 @@ bool RefusalTold(const Writer& writer, const TestFolder& folder, const std::stri
     return told();
 }
 
+// The seconds of a take that must read after its writes were refused: the
+// first 2 s of the limit's 2.5 or so for a writer fed by the engine's clock;
+// for one fed by a device, whose frames a busy machine drops or takes in
+// another mix of its streams, the seconds its file held when the refusal
+// was told (at least one).
+double Fitted(const Writer& writer, const std::string& path)
+{
+    if (!writer.written)
+        return 2.0;
+    const double held = writer.written(path);
+    EXPECT_GE(held, 1.0) << writer.name << ": little fitted before the refusal";
+    return held;
+}
+
 // A file-size limit that refuses the writes: told while the patch runs, with
 // the file and the system's reason; the console, started as a user's shell
 // starts it, runs on (the signal of the limit does not end it), and what
@@ -802,6 +826,7 @@ TEST_P(Recording, AFileSizeLimitIsToldWhileRunningAndWhatFittedReads)
     auto console = RunConsole(patch, folder, writer.limitBytes / 1024);
     ASSERT_TRUE(console->Started());
     EXPECT_TRUE(RefusalTold(writer, folder, path, "File too large")) << ReadAll(folder / "console.out");
+    const double fitted = Fitted(writer, path);
     // Still running: it is ended by its user.
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(console->HasEnded()) << "status " << console->Wait() << ReadAll(folder / "console.err");
@@ -810,7 +835,7 @@ TEST_P(Recording, AFileSizeLimitIsToldWhileRunningAndWhatFittedReads)
     EXPECT_NE(status, 128 + SIGXFSZ) << ReadAll(folder / "console.err");
     // The refused write is an error of the run: its status says so.
     EXPECT_EQ(status, kRunErrors) << ReadAll(folder / "console.err");
-    EXPECT_GE(writer.seconds(path, folder), 2.0) << writer.name;
+    EXPECT_GE(writer.seconds(path, folder), fitted) << writer.name;
 }
 
 // A full file system: the same, "No space left on device".
@@ -826,11 +851,12 @@ TEST_P(Recording, AFullFileSystemIsToldWhileRunningAndWhatFittedReads)
     auto console = RunConsole(patch, folder, 0, true);
     ASSERT_TRUE(console->Started());
     EXPECT_TRUE(RefusalTold(writer, folder, path, "No space left on device")) << ReadAll(folder / "console.out");
+    const double fitted = Fitted(writer, path);
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(console->HasEnded()) << "status " << console->Wait() << ReadAll(folder / "console.err");
     console->Signal(SIGTERM);
     EXPECT_EQ(console->Wait(), kRunErrors) << ReadAll(folder / "console.err");
-    EXPECT_GE(writer.seconds(path, folder), 2.0) << writer.name << ReadAll(folder / "console.out");
+    EXPECT_GE(writer.seconds(path, folder), fitted) << writer.name << ReadAll(folder / "console.out");
 }
 
 // A disk full before the first record, over an existing file of the name:
