@@ -847,6 +847,84 @@ TEST_F(PatchViewWidgetTest, LabelsAndPatchPinsAreDrawnInEachOrientationAndTheSam
     EXPECT_EQ(after, before);
 }
 
+// Labels of the table's texts in the window, measured as it draws them: each
+// grown to show its text whole, its text's pixels within its rectangle, and
+// the canvas drawn the same after a save and a reopen.
+TEST_F(PatchViewWidgetTest, LabelsGrowWithTheirTextsAsTheWindowDrawsThem)
+{
+    QImage before;
+    std::vector<CTQSizeReal> sizes;
+    {
+        Shown shown(*this, path);
+        ASSERT_TRUE(shown.opened) << view.text;
+        shown.widget.resize(900, 640);
+        CPatchView& canvas = shown.canvas;
+        double y = 20;
+        std::vector<CLabelObjectView*> labels;
+        for (const LabelTextCase& c : LabelTextCases()) {
+            auto* label = dynamic_cast<CLabelObjectView*>(canvas.AddGuiObject(kGuiObjectLabel, {20, y}));
+            ASSERT_NE(label, nullptr);
+            label->FindProperty("Appearance.BorderSize")->SetValue(CTQValue(1L), nullptr);
+            label->FindProperty("Appearance.Text")->SetValue(CTQValue(c.text.c_str()), nullptr);
+            EXPECT_TRUE(ShowsTextWhole(*label)) << c.name;
+            const CTQSizeReal need = label->TextSize();
+            EXPECT_EQ(label->GetSize().cx, std::max(kLabelWidth, need.cx)) << c.name;
+            EXPECT_EQ(label->GetSize().cy, std::max(kLabelHeight, need.cy)) << c.name;
+            sizes.push_back(label->GetSize());
+            labels.push_back(label);
+        }
+        // Turned, the lines stand downwards.
+        auto* turned = dynamic_cast<CLabelObjectView*>(canvas.AddGuiObject(kGuiObjectLabel, {820, 20}));
+        ASSERT_NE(turned, nullptr);
+        turned->FindProperty("Appearance.BorderSize")->SetValue(CTQValue(1L), nullptr);
+        turned->OrientationProperty().SetValue(CTQValue(2L), nullptr);
+        turned->FindProperty("Appearance.Text")->SetValue(CTQValue(LabelTextCases()[2].text.c_str()), nullptr);
+        EXPECT_TRUE(ShowsTextWhole(*turned));
+        EXPECT_GT(turned->GetSize().cy, turned->GetSize().cx);
+        sizes.push_back(turned->GetSize());
+        // One below the other, the turned one on the right.
+        for (CLabelObjectView* label : labels) {
+            label->SetPosValue({20, y});
+            y += label->GetSize().cy + 16;
+        }
+        turned->SetPosValue({720, 20});
+        canvas.DeselectAll();
+        canvas.ScrollTo({0, 0});
+        MoveTo(shown.widget.viewport(), QPoint(890, 630));
+        canvas.InvalidateAll();
+        before = Grab(shown.widget);
+        SaveScreenshot(before, "labels_grown.png");
+        // Each text's dark pixels stand inside its label's border, on its
+        // lines (none in the strip right of its widest line).
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const CTQRectReal body = labels[i]->GetBodyRect();
+            if (body.bottom > before.height() - 2 || labels[i]->GetText().empty())
+                continue;
+            int dark = 0;
+            for (int py = int(body.top) + 1; py < int(body.bottom) - 1; ++py)
+                for (int px = int(body.left) + 1; px < std::min(int(body.right) - 1, before.width()); ++px)
+                    dark += qGray(before.pixel(px, py)) < 128;
+            EXPECT_GT(dark, 10) << LabelTextCases()[i].name;
+        }
+        ASSERT_TRUE(shown.document.Save(path)) << view.text;
+    }
+    Shown again(*this, path);
+    ASSERT_TRUE(again.opened) << view.text;
+    again.widget.resize(900, 640);
+    again.canvas.ScrollTo({0, 0});
+    std::vector<CTQSizeReal> reopened;
+    for (auto it = again.canvas.GetObjects().rbegin(); it != again.canvas.GetObjects().rend(); ++it)
+        if (auto* label = dynamic_cast<CLabelObjectView*>(*it))
+            reopened.push_back(label->GetSize());
+    ASSERT_EQ(reopened.size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_EQ(reopened[i].cx, sizes[i].cx) << i;
+        EXPECT_EQ(reopened[i].cy, sizes[i].cy) << i;
+    }
+    MoveTo(again.widget.viewport(), QPoint(890, 630));
+    EXPECT_EQ(Grab(again.widget), before);
+}
+
 // The script with a label and a patch pin: added, the pin linked to a block,
 // cut and pasted, every step undone to the first text and redone to the last.
 TEST_F(PatchViewWidgetTest, AScriptWithALabelAndALinkedPatchPinUndoesAndRedoesEveryStep)
