@@ -328,6 +328,16 @@ int CountOf(CPatchView& canvas)
     return count;
 }
 
+// The links of the canvas, in its order.
+std::vector<CLinkView*> LinksOf(CPatchView& canvas)
+{
+    std::vector<CLinkView*> links;
+    for (CTQDrawObject* object : canvas.GetObjects())
+        if (auto* link = dynamic_cast<CLinkView*>(object))
+            links.push_back(link);
+    return links;
+}
+
 // A link the patch refuses (an int output onto an image input) ends where it is dropped, dragged or clicked: no link, no rubber
 // line left on the pointer, and the status bar names both pins' datatypes.
 // An input that has its link already says so.
@@ -509,15 +519,23 @@ TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGr
 
 // A patch written by hand: blocks (catalog, class, label) and links (source
 // block, output, target block, input; blocks 1-based), without positions.
+// Blocks given an orientation keep it, still without a position.
 std::string WriteByHand(const std::string& path, const std::vector<std::array<std::string, 3>>& blocks,
-                        const std::vector<std::tuple<int, std::string, int, std::string>>& links)
+                        const std::vector<std::tuple<int, std::string, int, std::string>>& links,
+                        const std::vector<int>& orientations = {})
 {
     std::ofstream out(path);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MainPatch version=\"6\">\n  <Patch>\n    <Blocks>\n";
     int id = 0;
-    for (const auto& b : blocks)
+    for (const auto& b : blocks) {
         out << "      <Block id=\"" << ++id << "\" catalog=\"" << b[0] << "\" class-id=\"" << b[1] << "\" label=\"" << b[2]
-            << "\"/>\n";
+            << "\"";
+        if (static_cast<std::size_t>(id) <= orientations.size())
+            out << "><Properties><PropertySet name=\"gui-mdi\"><Property name=\"Appearance.Orientation\">"
+                << orientations[static_cast<std::size_t>(id - 1)] << "</Property></PropertySet></Properties></Block>\n";
+        else
+            out << "/>\n";
+    }
     out << "    </Blocks>\n    <Links>\n";
     for (const auto& [from, output, to, input] : links)
         out << "      <Link><Pin type=\"source\" block=\"" << from << "\" id=\"" << output << "\"/>"
@@ -526,8 +544,26 @@ std::string WriteByHand(const std::string& path, const std::vector<std::array<st
     return path;
 }
 
+// The end of a link's line where it leaves its pin's rectangle, for an end
+// within it (a pin that stands inside its block's edge): the part within
+// is the pin's own.
+CTQPointReal OutOfPin(CTQPointReal end, CTQPointReal next, const CTQRectReal& pin)
+{
+    if (end.x < pin.left || end.x > pin.right || end.y < pin.top || end.y > pin.bottom)
+        return end;
+    double t = 1;
+    const double d[2] = {next.x - end.x, next.y - end.y};
+    const double from[2] = {end.x, end.y};
+    const double low[2] = {pin.left, pin.top}, high[2] = {pin.right, pin.bottom};
+    for (int axis = 0; axis < 2; ++axis)
+        if (d[axis] != 0)
+            t = std::min(t, ((d[axis] > 0 ? high[axis] : low[axis]) - from[axis]) / d[axis]);
+    return {end.x + t * d[0], end.y + t * d[1]};
+}
+
 // The links of the canvas that pass through a block's body, the link's own
-// two blocks included, each named.
+// two blocks included, each named; the part of a line within its end's pin is
+// the pin's.
 std::size_t LinksUnderBlocks(CPatchView& canvas)
 {
     std::size_t under = 0;
@@ -535,7 +571,11 @@ std::size_t LinksUnderBlocks(CPatchView& canvas)
         auto* link = dynamic_cast<CLinkView*>(object);
         if (link == nullptr)
             continue;
-        const std::vector<CTQPointReal>& points = link->GetPoints();
+        std::vector<CTQPointReal> points = link->GetPoints();
+        if (points.size() >= 2) {
+            points.front() = OutOfPin(points.front(), points[1], link->GetSourcePin()->GetRect());
+            points.back() = OutOfPin(points.back(), points[points.size() - 2], link->GetTargetPin()->GetRect());
+        }
         for (std::size_t k = 0; k + 1 < points.size(); ++k)
             for (CTQDrawObject* other : canvas.GetObjects())
                 if (auto* block = dynamic_cast<CBlockView*>(other);
@@ -644,6 +684,77 @@ TEST_F(PatchViewWidgetTest, ALoopWrittenByHandIsDrawnWithItsFeedbackLinkRoundThe
     shown.widget.resize(520, 260);
     shown.canvas.ScrollTo({0, 0});
     SaveScreenshot(Grab(shown.widget), "loop_patch.png");
+}
+
+// The side of a block's body its pin stands on, as the outward direction
+// across that edge: the edge nearest the pin's rectangle's centre.
+CTQPointReal OutwardOf(const CTQLinkPin& pin, const CTQRectReal& body)
+{
+    const CTQRectReal& r = pin.GetRect();
+    const double x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    const double left = std::fabs(x - body.left), right = std::fabs(x - body.right);
+    const double top = std::fabs(y - body.top), bottom = std::fabs(y - body.bottom);
+    const double nearest = std::min({left, right, top, bottom});
+    return nearest == left ? CTQPointReal{-1, 0} : nearest == right ? CTQPointReal{1, 0}
+                           : nearest == top ? CTQPointReal{0, -1} : CTQPointReal{0, 1};
+}
+
+// The loop written by hand with its blocks turned, their pins on every side:
+// each link leaves its source's pin and enters its target's across the side
+// the pin stands on, none under a block.
+TEST_F(PatchViewWidgetTest, ALoopOfTurnedBlocksIsLaidOutWithItsLinksLeavingAndEnteringTheirPinsSides)
+{
+    for (const std::vector<int>& orientations :
+         {std::vector<int>{1, 3, 2, 4, 3}, std::vector<int>{3, 4, 3, 2, 4}, std::vector<int>{2, 2, 4, 3, 1}}) {
+        std::string name = "turned_loop";
+        for (int o : orientations)
+            name += "_" + std::to_string(o);
+        SCOPED_TRACE(name);
+        const std::string written = WriteByHand(
+            s_folder->folder / (name + ".qevx"),
+            {{"kernel", "double_generator", "generator"},
+             {"kernel", "arith_op", "sum"},
+             {"kernel", "delay", "delay"},
+             {"kernel", "scalar_arith_op_double", "scalar"},
+             {"kernel", "delay", "echo"}},
+            {{1, "output", 2, "input_1"},
+             {2, "output", 3, "input"},
+             {3, "output", 4, "input"},
+             {4, "output", 2, "input_2"},
+             {5, "output", 5, "input"}},
+            orientations);
+        const std::size_t before = view.lines.size();
+        Shown shown(*this, written);
+        ASSERT_TRUE(shown.opened) << view.text;
+        for (std::size_t i = before; i < view.lines.size(); ++i)
+            EXPECT_LT(view.lines[i].level, kWarning) << view.lines[i].text;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const char* label = std::array{"generator", "sum", "delay", "scalar", "echo"}[i];
+            EXPECT_EQ(shown.Block(label)->GetOrientation(), orientations[i]) << label;
+        }
+        ASSERT_EQ(CountOf<CLinkView>(shown.canvas), 5);
+        std::size_t misdirected = 0;
+        for (CLinkView* link : LinksOf(shown.canvas)) {
+            const std::vector<CTQPointReal>& points = link->GetPoints();
+            ASSERT_GE(points.size(), 2u);
+            const auto out = [&](const CTQLinkPin* pin, CTQPointReal at, CTQPointReal next) {
+                const auto* block = dynamic_cast<const CBlockView*>(pin->GetOwner());
+                const CTQPointReal n = OutwardOf(*pin, block->GetBodyRect());
+                return (next.x - at.x) * n.x + (next.y - at.y) * n.y > 0;
+            };
+            if (!out(link->GetSourcePin(), points[0], points[1]) ||
+                !out(link->GetTargetPin(), points.back(), points[points.size() - 2])) {
+                ++misdirected;
+                ADD_FAILURE() << dynamic_cast<const CBlockView*>(link->GetSourcePin()->GetOwner())->GetLabel() << " -> "
+                              << dynamic_cast<const CBlockView*>(link->GetTargetPin()->GetOwner())->GetLabel();
+            }
+        }
+        EXPECT_EQ(misdirected, 0u);
+        EXPECT_EQ(LinksUnderBlocks(shown.canvas), 0u);
+        shown.widget.resize(640, 400);
+        shown.canvas.ScrollTo({0, 0});
+        SaveScreenshot(Grab(shown.widget), name + ".png");
+    }
 }
 
 // The editing script: two blocks added and linked with the mouse, a parameter
