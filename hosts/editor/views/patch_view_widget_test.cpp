@@ -104,9 +104,12 @@ class PatchViewWidgetTest : public DocumentKernelTest {
 
     // A document of the file shown in a window of its own.
     struct Shown {
-        Shown(PatchViewWidgetTest& test, const std::string& file)
+        // With the editor's settings given, the canvas takes their grid.
+        Shown(PatchViewWidgetTest& test, const std::string& file, const EditorSettings* settings = nullptr)
             : document(test.services), canvas(document, test.kernel, test.console)
         {
+            if (settings != nullptr)
+                canvas.SetSettings(settings);
             widget.resize(480, 320);
             widget.SetView(&canvas);
             widget.show();
@@ -704,9 +707,12 @@ CTQPointReal OutwardOf(const CTQLinkPin& pin, const CTQRectReal& body)
 // the pin stands on, none under a block.
 TEST_F(PatchViewWidgetTest, ALoopOfTurnedBlocksIsLaidOutWithItsLinksLeavingAndEnteringTheirPinsSides)
 {
-    for (const std::vector<int>& orientations :
-         {std::vector<int>{1, 3, 2, 4, 3}, std::vector<int>{3, 4, 3, 2, 4}, std::vector<int>{2, 2, 4, 3, 1}}) {
-        std::string name = "turned_loop";
+    // On the canvas's own grid, and on the grid of the editor's settings (16 x 8).
+    for (const auto& [orientations, snapped] :
+         {std::pair{std::vector<int>{1, 3, 2, 4, 3}, false}, std::pair{std::vector<int>{3, 4, 3, 2, 4}, false},
+          std::pair{std::vector<int>{2, 2, 4, 3, 1}, false}, std::pair{std::vector<int>{3, 4, 3, 2, 4}, true},
+          std::pair{std::vector<int>{2, 3, 1, 4, 2}, true}}) {
+        std::string name = snapped ? "turned_loop_settings" : "turned_loop";
         for (int o : orientations)
             name += "_" + std::to_string(o);
         SCOPED_TRACE(name);
@@ -724,7 +730,13 @@ TEST_F(PatchViewWidgetTest, ALoopOfTurnedBlocksIsLaidOutWithItsLinksLeavingAndEn
              {5, "output", 5, "input"}},
             orientations);
         const std::size_t before = view.lines.size();
-        Shown shown(*this, written);
+        settings.snapToGrid = 1;
+        settings.gridWidth = 16;
+        settings.gridHeight = 8;
+        Shown shown(*this, written, snapped ? &settings : nullptr);
+        if (snapped) {
+            EXPECT_EQ(shown.canvas.GetGridStep().x, 16);
+        }
         ASSERT_TRUE(shown.opened) << view.text;
         for (std::size_t i = before; i < view.lines.size(); ++i)
             EXPECT_LT(view.lines[i].level, kWarning) << view.lines[i].text;
