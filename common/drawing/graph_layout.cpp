@@ -197,6 +197,33 @@ bool SegmentCrosses(PointD a, PointD b, const RectD& rect)
   return true;
 }
 
+int GraphPinSide(int given, PointD offset, const RectD& body)
+{
+  if (given >= kGraphSideLeft && given <= kGraphSideBottom)
+    return given;
+  const bool across = offset.x > body.x && offset.x < body.right();
+  if (across && offset.y <= body.y)
+    return kGraphSideTop;
+  if (across && offset.y >= body.bottom())
+    return kGraphSideBottom;
+  if (offset.x <= body.x)
+    return kGraphSideLeft;
+  if (offset.x >= body.right())
+    return kGraphSideRight;
+  return kGraphSideUnknown;
+}
+
+bool GraphLeavesSide(int side, PointD pin, PointD next)
+{
+  switch (side) {
+  case kGraphSideLeft: return next.x < pin.x;
+  case kGraphSideTop: return next.y < pin.y;
+  case kGraphSideRight: return next.x > pin.x;
+  case kGraphSideBottom: return next.y > pin.y;
+  default: return true;
+  }
+}
+
 GraphLayout LayOutGraph(const GraphLayoutInput& in)
 {
   const std::size_t count = in.sizes.size();
@@ -513,22 +540,41 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
   const auto anchor = [&](std::size_t node, PointD offset) {
     return PointD{out.places[node].x + offset.x, out.places[node].y + offset.y};
   };
-  // The points by which a link leaves its source for the gap right of it at
-  // x (or reaches its target from the gap left of it): level with a pin on a
-  // side, from above or below one on the top or the bottom edge.
-  const auto leaving = [&](PointD end, PointD offset, const RectD& body, double x) {
+  // The points by which a link leaves its source for the gap at x right of
+  // it (or reaches its target from the gap left of it), out of its pin's
+  // side: level from a side that faces the gap, from above or below a pin on
+  // the top or the bottom edge, and from a side that faces away out of it,
+  // then round the top or the bottom of the node, whichever is nearer.
+  // A pin that stands within the body (its link's end inside it) is left
+  // from the body's edge.
+  const auto leaving = [&](PointD end, std::size_t node, int side, double x) {
     const double reach = kLane / 2;
-    if (offset.y <= body.y && offset.x > body.x && offset.x < body.right())
-      return std::vector<PointD>{{end.x, end.y - reach}, {x, end.y - reach}};
-    if (offset.y >= body.bottom() && offset.x > body.x && offset.x < body.right())
-      return std::vector<PointD>{{end.x, end.y + reach}, {x, end.y + reach}};
-    return std::vector<PointD>{{x, end.y}};
+    const RectD body = bodyOf(node);
+    const double edgeTop = out.places[node].y + body.y, edgeLeft = out.places[node].x + body.x;
+    if (side == kGraphSideTop) {
+      const double y = std::min(end.y, edgeTop) - reach;
+      return std::vector<PointD>{{end.x, y}, {x, y}};
+    }
+    if (side == kGraphSideBottom) {
+      const double y = std::max(end.y, edgeTop + body.height) + reach;
+      return std::vector<PointD>{{end.x, y}, {x, y}};
+    }
+    const bool away = (side == kGraphSideLeft && x > end.x) || (side == kGraphSideRight && x < end.x);
+    if (!away)
+      return std::vector<PointD>{{x, end.y}};
+    const double beside = side == kGraphSideLeft ? std::min(end.x, edgeLeft) - reach
+                                                 : std::max(end.x, edgeLeft + body.width) + reach;
+    const double top = out.places[node].y, bottom = top + in.sizes[node].height;
+    const double round = end.y - top <= bottom - end.y ? top - reach : bottom + reach;
+    return std::vector<PointD>{{beside, end.y}, {beside, round}, {x, round}};
   };
-  const auto reaching = [&](PointD end, PointD offset, const RectD& body, double x) {
-    std::vector<PointD> points = leaving(end, offset, body, x);
+  const auto reaching = [&](PointD end, std::size_t node, int side, double x) {
+    std::vector<PointD> points = leaving(end, node, side, x);
     std::reverse(points.begin(), points.end());
     return points;
   };
+  const auto fromSide = [&](const GraphLink& l) { return GraphPinSide(l.fromSide, l.fromOffset, bodyOf(l.from)); };
+  const auto toSide = [&](const GraphLink& l) { return GraphPinSide(l.toSide, l.toOffset, bodyOf(l.to)); };
   const auto join = [](std::vector<PointD> first, const std::vector<PointD>& middle, const std::vector<PointD>& last) {
     first.insert(first.end(), middle.begin(), middle.end());
     first.insert(first.end(), last.begin(), last.end());
@@ -560,8 +606,7 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
     const double down = laneX(static_cast<std::size_t>(columns[l.from]) + 1, roundLanes[link].first);
     const double up = laneX(static_cast<std::size_t>(columns[l.to]), roundLanes[link].second);
     const PointD a = anchor(l.from, l.fromOffset), b = anchor(l.to, l.toOffset);
-    out.bends[link] = join(leaving(a, l.fromOffset, bodyOf(l.from), down), {{down, y}, {up, y}},
-                           reaching(b, l.toOffset, bodyOf(l.to), up));
+    out.bends[link] = join(leaving(a, l.from, fromSide(l), down), {{down, y}, {up, y}}, reaching(b, l.to, toSide(l), up));
     lowest = std::max(lowest, y);
   }
   for (std::size_t i = 0; i < in.links.size(); ++i) {
@@ -577,8 +622,7 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
       const double y = out.places[l.from].y + in.sizes[l.from].height + static_cast<double>(k + 1) * kLane - kLane / 2;
       const double right = rights[c] + kEndMargin, left = lefts[c] - kEndMargin;
       const PointD a = anchor(l.from, l.fromOffset), b = anchor(l.to, l.toOffset);
-      out.bends[i] = join(leaving(a, l.fromOffset, bodyOf(l.from), right), {{right, y}, {left, y}},
-                          reaching(b, l.toOffset, bodyOf(l.to), left));
+      out.bends[i] = join(leaving(a, l.from, fromSide(l), right), {{right, y}, {left, y}}, reaching(b, l.to, toSide(l), left));
       continue;
     }
     if (roundBelow[i])
@@ -586,16 +630,14 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
     // Level out of the source, on the lanes through the columns between, level into the target.
     const PointD a = anchor(l.from, l.fromOffset), b = anchor(l.to, l.toOffset);
     std::vector<PointD> route{a};
-    const std::vector<PointD> leave =
-        leaving(a, l.fromOffset, bodyOf(l.from), rights[static_cast<std::size_t>(columns[l.from])] + kEndMargin);
+    const std::vector<PointD> leave = leaving(a, l.from, fromSide(l), rights[static_cast<std::size_t>(columns[l.from])] + kEndMargin);
     route.insert(route.end(), leave.begin(), leave.end());
     for (std::size_t lane : lanesOf[i]) {
       const std::size_t c = static_cast<std::size_t>(slots[lane].column);
       route.push_back({lefts[c] - kEndMargin, slots[lane].y});
       route.push_back({rights[c] + kEndMargin, slots[lane].y});
     }
-    const std::vector<PointD> reach =
-        reaching(b, l.toOffset, bodyOf(l.to), lefts[static_cast<std::size_t>(columns[l.to])] - kEndMargin);
+    const std::vector<PointD> reach = reaching(b, l.to, toSide(l), lefts[static_cast<std::size_t>(columns[l.to])] - kEndMargin);
     route.insert(route.end(), reach.begin(), reach.end());
     route.push_back(b);
     // The fewest points whose lines run clear of the nodes, as drawn with
@@ -615,27 +657,34 @@ GraphLayout LayOutGraph(const GraphLayoutInput& in)
     };
     const auto levelled = [&](std::vector<PointD> points) {
       if (points.size() > 2) {
-        const auto level = [&](PointD end, PointD offset, const RectD& body, PointD& bend) {
-          const bool sideways = offset.x <= body.x || offset.x >= body.right();
+        const auto level = [&](PointD end, int side, PointD& bend) {
+          const bool sideways = side == kGraphSideLeft || side == kGraphSideRight;
           if (sideways && in.levelling.y > 0 && std::fabs(bend.y - end.y) <= in.levelling.y)
             bend.y = end.y;
           else if (!sideways && in.levelling.x > 0 && std::fabs(bend.x - end.x) <= in.levelling.x)
             bend.x = end.x;
         };
-        level(a, l.fromOffset, bodyOf(l.from), points[1]);
-        level(b, l.toOffset, bodyOf(l.to), points[points.size() - 2]);
+        level(a, fromSide(l), points[1]);
+        level(b, toSide(l), points[points.size() - 2]);
       }
       return points;
     };
     const auto clear = [&](const std::vector<PointD>& points) {
+      if (!GraphLeavesSide(fromSide(l), points[0], points[1]) ||
+          !GraphLeavesSide(toSide(l), points.back(), points[points.size() - 2]))
+        return false;
       for (std::size_t k = 0; k + 1 < points.size(); ++k)
         if (index.Blocked(points[k], points[k + 1], l.from, l.to))
           return false;
       return true;
     };
-    std::vector<PointD> kept = levelled(fewest(0, route.size() - 1));
+    // The way out of a side that faces away from the link's gap, and the way
+    // into one, stay as they are.
+    const std::size_t first = leave.size() == 3 ? 1 : 0;
+    const std::size_t upTo = route.size() - 1 - (reach.size() == 3 ? 1 : 0);
+    std::vector<PointD> kept = levelled(fewest(first, upTo));
     if (!clear(kept))
-      kept = levelled(fewest(1, route.size() - 2));
+      kept = levelled(fewest(std::max<std::size_t>(first, 1), std::min(upTo, route.size() - 2)));
     if (!clear(kept))
       kept = route;
     out.bends[i].assign(kept.begin() + 1, kept.end() - 1);

@@ -12,11 +12,15 @@
 //   across several columns holds a lane in each column it passes. Each node
 //   then moves towards the height of the links it meets, its order and the
 //   gaps kept.
-// - Links: a link leaves its node level with its pin into the gap right of
-//   the column, crosses the gaps between columns, passes the columns it spans
-//   on its lanes and comes level into its target; where a straight line
+// - Links: a link leaves its node in the direction its pin faces and turns
+//   into the gap right of the column (level with a pin on the right side;
+//   above or below a pin on the top or the bottom edge; round the top or the
+//   bottom of its node from a pin on the left side), crosses the gaps between
+//   columns, passes the columns it spans on its lanes and comes into its
+//   target the same way from the gap left of it; where a straight line
 //   between two of these points runs clear of every node the points between
-//   are left out. A feedback link goes round: down a lane right of its source
+//   are left out, the first and the last line still going out of and into
+//   their pins' sides. A feedback link goes round: down a lane right of its source
 //   column, back along a lane below every node, up a lane left of its target
 //   column. A link from a node to itself goes round its node, below it.
 // - The nodes without a link follow in rows below, in the order given, as
@@ -32,12 +36,20 @@
 
 namespace tqc::draw {
 
+// The side of its node a pin stands on, which a link leaves or enters it
+// across; kGraphSideUnknown: found from where the pin is (on or beyond an edge
+// of the node's body), a pin within it taken as one on the side that faces
+// the link's gap.
+enum GraphSide : int { kGraphSideUnknown = 0, kGraphSideLeft = 1, kGraphSideTop = 2, kGraphSideRight = 3, kGraphSideBottom = 4 };
+
 struct GraphLink {
   std::size_t from = 0;  // the nodes, by index
   std::size_t to = 0;
   // Where the link leaves and reaches them, from their top-left corners.
   PointD fromOffset{};
   PointD toOffset{};
+  int fromSide = kGraphSideUnknown;
+  int toSide = kGraphSideUnknown;
 };
 
 struct GraphLayoutInput {
@@ -68,6 +80,16 @@ struct GraphLayout {
 inline constexpr double kGraphLaneStep = 8;
 
 GraphLayout LayOutGraph(const GraphLayoutInput& in);
+
+// The side of a pin at an offset from its node's corner, the body given
+// likewise, as the layout takes it: the side given, else the edge of the body
+// the pin stands on or beyond (the top or the bottom where it stands over the
+// body's width, else the left or the right), else kGraphSideUnknown.
+int GraphPinSide(int given, PointD offset, const RectD& body);
+// Whether a line from a pin to the next point moves out of the pin's side
+// (any line for kGraphSideUnknown): a link leaves its source so, and enters
+// its target so from the point before it.
+bool GraphLeavesSide(int side, PointD pin, PointD next);
 
 // Whether the segment from a to b passes through the inside of the rectangle
 // (a segment along an edge, or ending on one, does not; nor one inside by no

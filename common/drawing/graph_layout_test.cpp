@@ -32,6 +32,39 @@ GraphLink Link(const GraphLayoutInput& in, std::size_t from, std::size_t to, dou
   return {from, to, {in.sizes[from].width, in.sizes[from].height * fromPart}, {0, in.sizes[to].height * toPart}};
 }
 
+// The sides of a block's outputs and inputs in each of its four orientations:
+// its flow left to right, top to bottom, right to left and bottom to top.
+constexpr int kOutputSide[4] = {kGraphSideRight, kGraphSideBottom, kGraphSideLeft, kGraphSideTop};
+constexpr int kInputSide[4] = {kGraphSideLeft, kGraphSideTop, kGraphSideRight, kGraphSideBottom};
+
+// A pin on a side of a node's body (the whole node where none is given), at a
+// part of that side's length, from the node's corner.
+PointD PinOn(const GraphLayoutInput& in, std::size_t node, int side, double part)
+{
+  const RectD b = node < in.bodies.size() ? in.bodies[node] : RectD{0, 0, in.sizes[node].width, in.sizes[node].height};
+  switch (side) {
+  case kGraphSideLeft: return {b.x, b.y + b.height * part};
+  case kGraphSideTop: return {b.x + b.width * part, b.y};
+  case kGraphSideRight: return {b.right(), b.y + b.height * part};
+  default: return {b.x + b.width * part, b.bottom()};
+  }
+}
+
+// A link from an output of one block to an input of another in the
+// orientations given (1 to 4), the sides named with it or left to be found
+// from where the pins stand.
+GraphLink Oriented(const GraphLayoutInput& in, std::size_t from, int fromOrientation, std::size_t to, int toOrientation,
+                   double fromPart, double toPart, bool named)
+{
+  const int out = kOutputSide[fromOrientation - 1], into = kInputSide[toOrientation - 1];
+  GraphLink link{from, to, PinOn(in, from, out, fromPart), PinOn(in, to, into, toPart)};
+  if (named) {
+    link.fromSide = out;
+    link.toSide = into;
+  }
+  return link;
+}
+
 // The points a link is drawn through: its two ends and its bends.
 std::vector<PointD> PointsOf(const GraphLayoutInput& in, const GraphLayout& out, std::size_t link)
 {
@@ -40,6 +73,30 @@ std::vector<PointD> PointsOf(const GraphLayoutInput& in, const GraphLayout& out,
   points.insert(points.end(), out.bends[link].begin(), out.bends[link].end());
   points.push_back({out.places[l.to].x + l.toOffset.x, out.places[l.to].y + l.toOffset.y});
   return points;
+}
+
+// The side a pin stands on: the one the link names, else the edge of the
+// node's body it stands on or beyond (top or bottom over the body's width).
+int SideOf(const GraphLayoutInput& in, std::size_t node, PointD offset, int given)
+{
+  if (given != kGraphSideUnknown)
+    return given;
+  const RectD body = node < in.bodies.size() ? in.bodies[node] : RectD{0, 0, in.sizes[node].width, in.sizes[node].height};
+  const bool across = offset.x > body.x && offset.x < body.right();
+  if (across && offset.y <= body.y)
+    return kGraphSideTop;
+  if (across && offset.y >= body.bottom())
+    return kGraphSideBottom;
+  return offset.x <= body.x ? kGraphSideLeft : offset.x >= body.right() ? kGraphSideRight : kGraphSideUnknown;
+}
+
+// Whether the line from a pin to the next point of its link moves out of the
+// pin's side.
+bool OutOf(int side, PointD pin, PointD next)
+{
+  const PointD normal = side == kGraphSideLeft ? PointD{-1, 0} : side == kGraphSideRight ? PointD{1, 0}
+                        : side == kGraphSideTop ? PointD{0, -1} : side == kGraphSideBottom ? PointD{0, 1} : PointD{0, 0};
+  return (normal.x == 0 && normal.y == 0) || (next.x - pin.x) * normal.x + (next.y - pin.y) * normal.y > 0;
 }
 
 struct Extent {
@@ -51,7 +108,8 @@ struct Extent {
 // at most twice as wide as the nodes' widths with their column gaps summed
 // and as high as their heights with their gaps (the links' lanes added to
 // both); no node over another or over a rectangle taken already; no link
-// through a node, its own two included; every link that is not drawn back
+// through a node, its own two included; every link out of its source's pin
+// and into its target's across the side the pin stands on; every link that is not drawn back
 // from a column left of its target's; on the grid and a gap from the origin.
 // The extent is returned.
 Extent ExpectLaidOut(const GraphLayoutInput& in, const GraphLayout& out)
@@ -81,7 +139,7 @@ Extent ExpectLaidOut(const GraphLayoutInput& in, const GraphLayout& out)
   EXPECT_LE(extent.width, 2 * (sumW + lanes + steps) + 2 * in.gap);
   EXPECT_LE(extent.height, takenBottom + 2 * (sumH + lanes + steps) + 2 * in.gap);
 
-  std::size_t overlapping = 0, under = 0, backwards = 0, offGrid = 0, unlevelled = 0;
+  std::size_t overlapping = 0, under = 0, backwards = 0, offGrid = 0, unlevelled = 0, misdirected = 0;
   for (std::size_t i = 0; i < in.sizes.size(); ++i) {
     const RectD a = RectOf(in, out, i);
     if (in.grid.x > 0 && std::fmod(a.x, in.grid.x) != 0)
@@ -114,6 +172,14 @@ Extent ExpectLaidOut(const GraphLayoutInput& in, const GraphLayout& out)
     for (const RectD& t : in.taken)
       for (std::size_t s = 0; s + 1 < points.size(); ++s)
         under += SegmentCrosses(points[s], points[s + 1], t) ? 1 : 0;
+    const int fromSide = SideOf(in, l.from, l.fromOffset, l.fromSide), toSide = SideOf(in, l.to, l.toOffset, l.toSide);
+    if (!OutOf(fromSide, points[0], points[1]) || !OutOf(toSide, points.back(), points[points.size() - 2])) {
+      if (++misdirected < 5)
+        ADD_FAILURE() << "the link " << l.from << " -> " << l.to << " leaves side " << fromSide << " towards "
+                      << points[1].x - points[0].x << "," << points[1].y - points[0].y << " and enters side " << toSide
+                      << " from " << points[points.size() - 2].x - points.back().x << ","
+                      << points[points.size() - 2].y - points.back().y;
+    }
     if (!out.backward[k] && !(RectOf(in, out, l.from).right() < RectOf(in, out, l.to).x))
       ++backwards;
     // A drawing that levels the first bend with the link's source, then the
@@ -121,16 +187,15 @@ Extent ExpectLaidOut(const GraphLayoutInput& in, const GraphLayout& out)
     // where they are.
     if (points.size() > 2 && (in.levelling.x > 0 || in.levelling.y > 0)) {
       std::vector<PointD> drawn = points;
-      const auto level = [&](PointD end, PointD offset, std::size_t node, PointD& bend) {
-        const RectD body = node < in.bodies.size() ? in.bodies[node] : RectD{0, 0, in.sizes[node].width, in.sizes[node].height};
-        const bool sideways = offset.x <= body.x || offset.x >= body.right();
+      const auto level = [&](PointD end, int side, PointD& bend) {
+        const bool sideways = side == kGraphSideLeft || side == kGraphSideRight;
         if (sideways && in.levelling.y > 0 && std::fabs(bend.y - end.y) <= in.levelling.y)
           bend.y = end.y;
         else if (!sideways && in.levelling.x > 0 && std::fabs(bend.x - end.x) <= in.levelling.x)
           bend.x = end.x;
       };
-      level(drawn.front(), l.fromOffset, l.from, drawn[1]);
-      level(drawn.back(), l.toOffset, l.to, drawn[drawn.size() - 2]);
+      level(drawn.front(), fromSide, drawn[1]);
+      level(drawn.back(), toSide, drawn[drawn.size() - 2]);
       for (std::size_t p = 1; p + 1 < drawn.size(); ++p)
         if (std::fabs(drawn[p].x - points[p].x) > 1e-6 || std::fabs(drawn[p].y - points[p].y) > 1e-6)
           ++unlevelled;
@@ -141,6 +206,7 @@ Extent ExpectLaidOut(const GraphLayoutInput& in, const GraphLayout& out)
   EXPECT_EQ(backwards, 0u);
   EXPECT_EQ(offGrid, 0u);
   EXPECT_EQ(unlevelled, 0u);
+  EXPECT_EQ(misdirected, 0u);
   return extent;
 }
 
@@ -362,8 +428,48 @@ TEST(GraphLayout, ALoopIsBrokenAtItsFeedbackLinkWhichGoesRoundBelowTheBlocks)
   }
 }
 
+// Blocks in every orientation: each pair of orientations in a chain of three
+// with a link across, a link to its own block and one back from the last,
+// the pins' sides named or found from where they stand, on a grid that
+// levels the links' ends or without one. Every link leaves its source's pin
+// and enters its target's across their sides, none under a block; a link
+// from a side that faces away from its target's column goes round its block.
+TEST(GraphLayout, LinksLeaveAndEnterPinsOnEverySideInTheirDirection)
+{
+  for (int a = 1; a <= 4; ++a)
+    for (int b = 1; b <= 4; ++b)
+      for (bool named : {false, true})
+        for (bool grid : {false, true}) {
+          SCOPED_TRACE("orientations " + std::to_string(a) + ", " + std::to_string(b) + (named ? ", named" : "") +
+                       (grid ? ", on a grid" : ""));
+          GraphLayoutInput in;
+          if (grid)
+            in.grid = in.levelling = {10, 10};
+          in.sizes = {{60, 40}, {48, 64}, {80, 30}};
+          for (std::size_t k = 0; k < 3; ++k)
+            in.bodies.push_back({5, 5, in.sizes[k].width - 10, in.sizes[k].height - 10});
+          in.links = {Oriented(in, 0, a, 1, b, 0.5, 0.3, named), Oriented(in, 1, b, 2, a, 0.6, 0.5, named),
+                      Oriented(in, 0, a, 2, a, 0.2, 0.8, named), Oriented(in, 1, b, 1, b, 0.8, 0.7, named),
+                      Oriented(in, 2, a, 0, a, 0.4, 0.6, named)};
+          const GraphLayout out = LayOutGraph(in);
+          ExpectLaidOut(in, out);
+          EXPECT_EQ(out.backward, (std::vector<bool>{false, false, false, true, true}));
+          EXPECT_LT(out.places[0].x, out.places[1].x);
+          EXPECT_LT(out.places[1].x, out.places[2].x);
+          // Out of a left side towards the next column: round the top or the bottom of the block.
+          if (a == 3) {
+            const std::vector<PointD> points = PointsOf(in, out, 0);
+            const RectD source = RectOf(in, out, 0);
+            EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](const PointD& p) {
+              return (p.y < source.y || p.y > source.bottom()) && p.x > source.x;
+            }));
+          }
+        }
+}
+
 // Random graphs up to 200 nodes, of every density, with loops, self-links,
-// several links between one pair, pins along the sides and the top, nodes
+// several links between one pair, pins along the sides and the top or, for
+// blocks turned, on every side, nodes
 // without links, a grid or none (with links levelled at their ends or not),
 // bodies within a margin (as the editor's objects) and rectangles placed
 // already.
@@ -388,6 +494,11 @@ TEST(GraphLayout, RandomGraphsUpTo200NodesHoldEveryProperty)
     if (bodies)
       for (const SizeD& size : in.sizes)
         in.bodies.push_back({4, 4, size.width - 9, size.height - 8});
+    // Blocks turned: their pins on every side.
+    const bool oriented = random() % 3 == 0;
+    std::vector<int> orientations;
+    for (std::size_t i = 0; i < n; ++i)
+      orientations.push_back(1 + static_cast<int>(random() % 4));
     const double density = 0.2 + static_cast<double>(random() % 300) / 100.0;  // links per node
     const auto links = static_cast<std::size_t>(density * static_cast<double>(n));
     const bool acyclic = random() % 3 == 0;
@@ -401,7 +512,9 @@ TEST(GraphLayout, RandomGraphsUpTo200NodesHoldEveryProperty)
       const double fromPart = static_cast<double>(random() % 101) / 100.0;
       const double toPart = static_cast<double>(random() % 101) / 100.0;
       GraphLink link = Link(in, a, b, fromPart, toPart);
-      if (bodies) {
+      if (oriented) {
+        link = Oriented(in, a, orientations[a], b, orientations[b], fromPart, toPart, random() % 2 == 0);
+      } else if (bodies) {
         const RectD& from = in.bodies[a];
         const RectD& to = in.bodies[b];
         link.fromOffset = {in.sizes[a].width, from.y + from.height * fromPart};

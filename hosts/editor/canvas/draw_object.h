@@ -92,7 +92,8 @@ class CTQDragPin {
 };
 
 // A connection point on an object's border. Sides: 0 none, 1 left, 3 right
-// (vertical edges), 2 top, 4 bottom (horizontal edges).
+// (vertical edges), 2 top, 4 bottom (horizontal edges); for a pin of one kind
+// the way links run through it (1 right, 2 down, 3 left, 4 up).
 class CTQLinkPin {
  public:
     static constexpr double kMargin = 6.0;

@@ -4,8 +4,10 @@
 // grid, the update lock that defers the layout pass and the property refresh,
 // and painting onto a surface. The window comes in through IDrawViewport.
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -57,6 +59,16 @@ struct CTQTextInRectLayout {
 CTQTextInRectLayout LayoutTextInRect(const CTQTextInRect& text);
 // The box of a text of the measured height (limited to the area) in the area.
 CTQRect PlaceTextBox(const CTQRect& area, int textHeight, int vAlign);
+
+// The size a text takes as the surface draws it in a font of a family and a
+// size in pixels: lines broken at line feeds, and at spaces where a line is
+// wider than maxWidth; its width that of its widest line. In pixels at zoom 1.
+using CTQTextMeasurer =
+    std::function<CTQSizeReal(const std::string& text, const char* fontFamily, double fontSize, double maxWidth)>;
+// The window layer sets the measure of the surfaces it draws on; without one
+// (the canvas alone) texts measure as the drawing library lays them out.
+void SetTextMeasurer(CTQTextMeasurer measurer);
+const CTQTextMeasurer& GetTextMeasurer();
 
 // The state of a menu item or button of a command.
 struct CTQCommandUI {

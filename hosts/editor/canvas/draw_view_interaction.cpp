@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "hosts/editor/canvas/draw_action.h"
@@ -679,6 +680,20 @@ CTQRect PlaceTextBox(const CTQRect& area, int textHeight, int vAlign)
     default: return area;
     }
 }
+
+namespace {
+
+CTQTextMeasurer& TextMeasurer()
+{
+    static CTQTextMeasurer measurer;
+    return measurer;
+}
+
+}  // namespace
+
+void SetTextMeasurer(CTQTextMeasurer measurer) { TextMeasurer() = std::move(measurer); }
+
+const CTQTextMeasurer& GetTextMeasurer() { return TextMeasurer(); }
 
 void CTQDrawView::DrawTextInRect(IDrawSurface& surface, const CTQTextInRect& text) const
 {

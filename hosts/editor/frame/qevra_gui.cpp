@@ -21,6 +21,7 @@
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/frame/editor_main_frame.h"
 #include "hosts/editor/frame/tq_menu.h"
+#include "hosts/editor/widgets/draw_view_widget.h"
 #ifdef QEV_DISPLAY_PROBE
 #include "hosts/window_qt/x_display_probe.h"
 #endif
@@ -105,6 +106,8 @@ int Main(int argc, char** argv)
 #endif
     QApplication application(argc, argv);
     QApplication::setStyle(new CTQMenuStyle);
+    // Texts on the canvas measure as its windows draw them, from the first patch opened on.
+    InstallCanvasTextMeasurer();
     CQtAppPlatform platform;
     if (!kernelLibrary)
         kernelLibrary = (fs::path(platform.ProgramFolder()) / "QevKernel4.so").string();

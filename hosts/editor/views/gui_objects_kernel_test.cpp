@@ -278,9 +278,9 @@ TEST_F(GuiObjectsKernelTest, ClosingKeepsTheKernelObjectsOfGuiObjectsAndDeleting
     EXPECT_EQ(patch->GetPatchPins()->GetCount(), 1);
 }
 
-// The worked examples of the label: a type in other letters, a size below the
-// limit, keys that are missing, and a type no class knows.
-TEST_F(GuiObjectsKernelTest, StoredLabelsAreReadByTypeInAnyLetterCaseWithTheirSizeRaisedToTheLimit)
+// The worked examples of the label: a type in other letters, a size below its
+// text's, keys that are missing, and a type no class knows.
+TEST_F(GuiObjectsKernelTest, StoredLabelsAreReadByTypeInAnyLetterCaseWithTheirSizeRaisedToTheirText)
 {
     {
         Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
@@ -308,12 +308,100 @@ TEST_F(GuiObjectsKernelTest, StoredLabelsAreReadByTypeInAnyLetterCaseWithTheirSi
     for (CLabelObjectView* label : labels)
         sizes.emplace_back(label->GetSize().cx, label->GetSize().cy);
     std::sort(sizes.begin(), sizes.end());
-    EXPECT_EQ(sizes, (std::vector<std::pair<double, double>>{{10, 10}, {200, 40}}));
+    // "5;5" grows to hold "Text Label"; "200;40", which holds it, is kept.
+    const CTQSizeReal text = labels[0]->TextSize();
+    ASSERT_LT(text.cx, 200);
+    ASSERT_LT(text.cy, 40);
+    EXPECT_EQ(sizes, (std::vector<std::pair<double, double>>{{text.cx, text.cy}, {200, 40}}));
     EXPECT_EQ(opened.document.GetPatch()->GetCustomObjects()->GetCount(), 4);
     EXPECT_NE(view.text.find("Error loading property \"GuiObjectType\""), std::string::npos) << view.text;
     // The stored labels without their other keys keep the defaults, unsaid.
     EXPECT_EQ(view.text.find("Error loading property \"Appearance.Text\""), std::string::npos) << view.text;
     EXPECT_EQ(labels[0]->GetText(), "Text Label");
+}
+
+// A label's size follows its text: every text of the table shown whole, the
+// label upright and turned, each edit one step undone back to the given size
+// and redone; a size typed below the text's grows to it and is what the label
+// comes back to when the text needs less; the sizes and texts the same after a
+// save and a reopen.
+TEST_F(GuiObjectsKernelTest, ALabelGrowsWithItsTextAndComesBackToItsGivenSizeWhenTheTextNeedsLess)
+{
+    struct Shown {
+        std::string name;
+        CTQSizeReal size;
+        std::string text;
+    };
+    std::vector<Shown> shown;
+    {
+        Opened opened(*this, path);
+        ASSERT_TRUE(opened.opened) << view.text;
+        double y = 250;
+        for (const LabelTextCase& c : LabelTextCases())
+            for (long orientation : {1L, 2L}) {
+                const std::string name = std::string(c.name) + (orientation == 2 ? ", turned" : "");
+                auto* label = dynamic_cast<CLabelObjectView*>(opened.canvas.AddGuiObject(kGuiObjectLabel, {100, y}));
+                ASSERT_NE(label, nullptr);
+                label->OrientationProperty().SetValue(CTQValue(orientation), nullptr);
+                // Turned, the default text grows it downwards.
+                const CTQSizeReal before = label->GetSize(), first = label->TextSize();
+                EXPECT_EQ(before.cx, std::max(kLabelWidth, first.cx)) << name;
+                EXPECT_EQ(before.cy, std::max(kLabelHeight, first.cy)) << name;
+                EXPECT_EQ(label->GetGivenSize().cx, kLabelWidth) << name;
+                EXPECT_EQ(label->GetGivenSize().cy, kLabelHeight) << name;
+                const int steps = opened.canvas.GetHistory().UndoCount();
+                opened.canvas.SelectOnly(label);
+                CTQProperty* text = label->FindProperty("Appearance.Text");
+                const CTQValue value(c.text.c_str());
+                ASSERT_TRUE(opened.canvas.OnPropertyValueChanged(text, value));
+                text->SetValue(value, nullptr);
+                EXPECT_EQ(opened.canvas.GetHistory().UndoCount(), steps + 1) << name;
+                const CTQSizeReal need = label->TextSize();
+                const CTQSizeReal size = label->GetSize();
+                EXPECT_EQ(size.cx, std::max(kLabelWidth, need.cx)) << name;
+                EXPECT_EQ(size.cy, std::max(kLabelHeight, need.cy)) << name;
+                EXPECT_LE(size.cx, kMaxObjectSide) << name;
+                EXPECT_LE(size.cy, kMaxObjectSide) << name;
+                EXPECT_TRUE(ShowsTextWhole(*label)) << name;
+                opened.canvas.GetHistory().Undo();
+                EXPECT_EQ(label->GetText(), kLabelDefaultText) << name;
+                EXPECT_EQ(label->GetSize().cx, before.cx) << name;
+                EXPECT_EQ(label->GetSize().cy, before.cy) << name;
+                opened.canvas.GetHistory().Redo();
+                EXPECT_EQ(label->GetText(), c.text) << name;
+                EXPECT_EQ(label->GetSize().cx, size.cx) << name;
+                EXPECT_EQ(label->GetSize().cy, size.cy) << name;
+                shown.push_back({name, size, c.text});
+                y += label->GetSize().cy + 20;
+            }
+        // A size typed below the text's: grown to the text, and the label's
+        // own once the text needs less.
+        auto* typed = dynamic_cast<CLabelObjectView*>(opened.canvas.AddGuiObject(kGuiObjectLabel, {700, 250}));
+        ASSERT_NE(typed, nullptr);
+        typed->SizeProperty().SetValue(CTQValue(CTQSizeReal{12, 11}), nullptr);
+        const CTQSizeReal need = typed->TextSize();
+        EXPECT_EQ(typed->GetSize().cx, need.cx);
+        EXPECT_EQ(typed->GetSize().cy, need.cy);
+        EXPECT_TRUE(ShowsTextWhole(*typed));
+        typed->FindProperty("Appearance.Text")->SetValue(CTQValue(""), nullptr);
+        EXPECT_EQ(typed->GetSize().cx, 12);
+        EXPECT_EQ(typed->GetSize().cy, 11);
+        typed->FindProperty("Appearance.Text")->SetValue(CTQValue("Text Label"), nullptr);
+        shown.push_back({"typed", typed->GetSize(), "Text Label"});
+        ASSERT_TRUE(opened.document.Save(path)) << view.text;
+    }
+    Opened again(*this, path);
+    ASSERT_TRUE(again.opened) << view.text;
+    const auto labels = ViewsOf<CLabelObjectView>(again);
+    ASSERT_EQ(labels.size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        // The canvas lists the last made first.
+        const CLabelObjectView* label = labels[labels.size() - 1 - i];
+        EXPECT_EQ(label->GetText(), shown[i].text) << shown[i].name;
+        EXPECT_EQ(label->GetSize().cx, shown[i].size.cx) << shown[i].name;
+        EXPECT_EQ(label->GetSize().cy, shown[i].size.cy) << shown[i].name;
+        EXPECT_TRUE(ShowsTextWhole(*label)) << shown[i].name;
+    }
 }
 
 TEST_F(GuiObjectsKernelTest, ANewLabelShowsItsDefaultTextLookAndTheClassTexts)
@@ -596,8 +684,9 @@ TEST_F(GuiObjectsKernelTest, ARenameTheKernelRefusesReports30107AndKeepsTheName)
     EXPECT_EQ(opened.canvas.GetPatchPinNames(), (std::list<std::string>{"bus", "free"}));
 }
 
-// A label's margins that leave no room hide its text, not its rectangle.
-TEST_F(GuiObjectsKernelTest, ALabelWithoutRoomForItsTextDrawsOnlyItsRectangle)
+// A label's margins grow it so that its text keeps its room; an empty text
+// draws only the rectangle.
+TEST_F(GuiObjectsKernelTest, ALabelsMarginsGrowItAroundItsTextAndAnEmptyTextDrawsOnlyItsRectangle)
 {
     Opened opened(*this, path);
     ASSERT_TRUE(opened.opened) << view.text;
@@ -617,13 +706,19 @@ TEST_F(GuiObjectsKernelTest, ALabelWithoutRoomForItsTextDrawsOnlyItsRectangle)
     EXPECT_EQ(kinds(), "FLT");
     const struct {
         double marginX, marginY;
-        const char* drawn;
-    } cases[] = {{74, 5, "FLT"}, {75, 5, "FL"}, {5, 15, "FL"}, {0, 0, "FLT"}};
+    } cases[] = {{74, 5}, {75, 5}, {5, 15}, {0, 0}, {300, 200}};
     for (const auto& c : cases) {
         label->FindProperty("Appearance.Margins")->SetValue(CTQValue(CTQSizeReal{c.marginX, c.marginY}), nullptr);
-        EXPECT_EQ(kinds(), c.drawn) << c.marginX << ";" << c.marginY;
+        EXPECT_EQ(kinds(), "FLT") << c.marginX << ";" << c.marginY;
+        const CTQSizeReal size = label->GetSize(), text = label->TextSize();
+        EXPECT_EQ(size.cx, std::max(kLabelWidth, text.cx)) << c.marginX << ";" << c.marginY;
+        EXPECT_EQ(size.cy, std::max(kLabelHeight, text.cy)) << c.marginX << ";" << c.marginY;
+        EXPECT_GT(text.cx, 2 * c.marginX);
+        EXPECT_GT(text.cy, 2 * c.marginY);
     }
     label->FindProperty("Appearance.Margins")->SetValue(CTQValue(CTQSizeReal{5, 5}), nullptr);
+    EXPECT_EQ(label->GetSize().cx, kLabelWidth);
+    EXPECT_EQ(label->GetSize().cy, kLabelHeight);
     label->FindProperty("Appearance.Text")->SetValue(CTQValue(""), nullptr);
     EXPECT_EQ(kinds(), "FL");
 }

@@ -1,5 +1,10 @@
 #include "hosts/editor/views/label_view.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "common/drawing/text.h"
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/view_look.h"
 
@@ -71,7 +76,66 @@ void CLabelObjectView::OnChangedProperty(CTQProperty* property, const CTQValue& 
 {
     if (property->GetCategory() == &AppearanceCategory())
         Invalidate(true);
+    if (!m_fitting) {
+        if (property == &SizeProperty()) {
+            m_givenSize = GetSize();
+            FitText();
+        } else if (property == &m_text || property == &m_font || property == &m_margins ||
+                   property == &OrientationProperty()) {
+            FitText();
+        }
+    }
     Base::OnChangedProperty(property, previous);
+}
+
+CTQSizeReal MeasureLabelLines(const std::string& text, const char* family, double size, double maxWidth)
+{
+    if (const CTQTextMeasurer& measure = GetTextMeasurer())
+        return measure(text, family, size, maxWidth);
+    tqc::draw::FontSpec font;
+    font.family = family;
+    font.pixelSize = size;
+    tqc::draw::TextExtent extent = tqc::draw::measureText(text, font);
+    if (extent.width > maxWidth)
+        extent = tqc::draw::measureText(text, font, maxWidth);
+    return {std::ceil(std::min(extent.width, maxWidth)), std::ceil(extent.height)};
+}
+
+CTQSizeReal CLabelObjectView::TextSize() const
+{
+    std::string family;
+    const CTQTextInRect look = TextLayout(family);
+    const double marginX = std::max(0.0, look.marginX), marginY = std::max(0.0, look.marginY);
+    CTQSizeReal size{2 * marginX, 2 * marginY};
+    if (const std::string content = GetText(); !content.empty()) {
+        // The lines break at spaces only where the widest side a canvas object
+        // takes cannot hold them.
+        const double room = std::max(1.0, kMaxObjectSide - 2 * marginX);
+        const CTQSizeReal lines = MeasureLabelLines(content, family.c_str(), look.fontSize, room);
+        // Whole pixels of text inside the margins as the drawing rounds them.
+        size = {std::ceil(lines.cx + 2 * marginX) + 1, std::ceil(lines.cy + 2 * marginY) + 1};
+    }
+    if (look.orientation == 2 || look.orientation == 4)
+        std::swap(size.cx, size.cy);
+    const auto bounded = [](double side) { return std::clamp(side, kLabelMinSize, kMaxObjectSide); };
+    return {bounded(size.cx), bounded(size.cy)};
+}
+
+void CLabelObjectView::FitText()
+{
+    const CTQSizeReal text = TextSize();
+    const CTQSizeReal fitted{std::max(m_givenSize.cx, text.cx), std::max(m_givenSize.cy, text.cy)};
+    const CTQSizeReal now = GetSize();
+    if (fitted.cx == now.cx && fitted.cy == now.cy)
+        return;
+    m_fitting = true;
+    try {
+        SetSize(fitted.cx, fitted.cy);
+    } catch (...) {
+        m_fitting = false;
+        throw;
+    }
+    m_fitting = false;
 }
 
 CTQTextInRect CLabelObjectView::TextLayout(std::string& fontFamily) const

@@ -164,29 +164,41 @@ void CPatchView::PlaceUnplaced()
         if (!index.contains(object))
             in.taken.push_back(object->GetRect());
     // The links between two of them, from pin to pin.
-    const auto end = [&](Qev::IPin* pin) -> std::pair<const CTQDrawObject*, CTQPointReal> {
+    struct End {
+        const CTQDrawObject* object = nullptr;
+        CTQPointReal offset{};
+        int side = 0;
+    };
+    const auto end = [&](Qev::IPin* pin) -> End {
         Qev::IObject* owner = pin;
         if (auto* blockPin = dynamic_cast<Qev::IBlockPin*>(pin))
             owner = blockPin->GetBlock();
         CObjectView* view = FindObjectView(owner);
         if (view == nullptr || !index.contains(view))
-            return {nullptr, {}};
+            return {};
         const CTQRectReal rect = view->GetRect();
         CTQLinkPin* linkPin = view->FindLinkPin(pin);
         if (linkPin == nullptr)
-            return {view, {(rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2}};
-        // Where a link with the default offset meets the pin.
+            return {view, {(rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2}, 0};
+        // Where a link with the default offset meets the pin, and the side of
+        // the object it stands on: a link pin's side is the way links run
+        // through it (1 right, 2 down, 3 left, 4 up), out of a pin that can
+        // be a link's source and into one that can only be its target.
+        static constexpr int kOutwards[5] = {0, 3, 4, 1, 2};
+        static constexpr int kInwards[5] = {0, 1, 2, 3, 4};
         const CTQPointReal at = linkPin->ToAbsolute({0, 0});
-        return {view, {at.x - rect.left, at.y - rect.top}};
+        const int way = linkPin->GetSide() >= 1 && linkPin->GetSide() <= 4 ? linkPin->GetSide() : 0;
+        return {view, {at.x - rect.left, at.y - rect.top}, linkPin->IsOutput() ? kOutwards[way] : kInwards[way]};
     };
     std::vector<Qev::ILink*> placedLinks;
     if (Qev::ILinkCollection* links = GetPatch()->GetLinks())
         for (std::int32_t i = 0; i < links->GetCount(); ++i) {
             Qev::ILink* link = links->GetAt(i);
-            const auto [from, fromOffset] = end(link->GetSourcePin());
-            const auto [to, toOffset] = end(link->GetTargetPin());
-            if (from != nullptr && to != nullptr) {
-                in.links.push_back({index.at(from), index.at(to), fromOffset, toOffset});
+            const End from = end(link->GetSourcePin());
+            const End to = end(link->GetTargetPin());
+            if (from.object != nullptr && to.object != nullptr) {
+                in.links.push_back(
+                    {index.at(from.object), index.at(to.object), from.offset, to.offset, from.side, to.side});
                 placedLinks.push_back(link);
             }
         }

@@ -104,9 +104,12 @@ class PatchViewWidgetTest : public DocumentKernelTest {
 
     // A document of the file shown in a window of its own.
     struct Shown {
-        Shown(PatchViewWidgetTest& test, const std::string& file)
+        // With the editor's settings given, the canvas takes their grid.
+        Shown(PatchViewWidgetTest& test, const std::string& file, const EditorSettings* settings = nullptr)
             : document(test.services), canvas(document, test.kernel, test.console)
         {
+            if (settings != nullptr)
+                canvas.SetSettings(settings);
             widget.resize(480, 320);
             widget.SetView(&canvas);
             widget.show();
@@ -328,6 +331,16 @@ int CountOf(CPatchView& canvas)
     return count;
 }
 
+// The links of the canvas, in its order.
+std::vector<CLinkView*> LinksOf(CPatchView& canvas)
+{
+    std::vector<CLinkView*> links;
+    for (CTQDrawObject* object : canvas.GetObjects())
+        if (auto* link = dynamic_cast<CLinkView*>(object))
+            links.push_back(link);
+    return links;
+}
+
 // A link the patch refuses (an int output onto an image input) ends where it is dropped, dragged or clicked: no link, no rubber
 // line left on the pointer, and the status bar names both pins' datatypes.
 // An input that has its link already says so.
@@ -509,15 +522,23 @@ TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGr
 
 // A patch written by hand: blocks (catalog, class, label) and links (source
 // block, output, target block, input; blocks 1-based), without positions.
+// Blocks given an orientation keep it, still without a position.
 std::string WriteByHand(const std::string& path, const std::vector<std::array<std::string, 3>>& blocks,
-                        const std::vector<std::tuple<int, std::string, int, std::string>>& links)
+                        const std::vector<std::tuple<int, std::string, int, std::string>>& links,
+                        const std::vector<int>& orientations = {})
 {
     std::ofstream out(path);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MainPatch version=\"6\">\n  <Patch>\n    <Blocks>\n";
     int id = 0;
-    for (const auto& b : blocks)
+    for (const auto& b : blocks) {
         out << "      <Block id=\"" << ++id << "\" catalog=\"" << b[0] << "\" class-id=\"" << b[1] << "\" label=\"" << b[2]
-            << "\"/>\n";
+            << "\"";
+        if (static_cast<std::size_t>(id) <= orientations.size())
+            out << "><Properties><PropertySet name=\"gui-mdi\"><Property name=\"Appearance.Orientation\">"
+                << orientations[static_cast<std::size_t>(id - 1)] << "</Property></PropertySet></Properties></Block>\n";
+        else
+            out << "/>\n";
+    }
     out << "    </Blocks>\n    <Links>\n";
     for (const auto& [from, output, to, input] : links)
         out << "      <Link><Pin type=\"source\" block=\"" << from << "\" id=\"" << output << "\"/>"
@@ -526,8 +547,26 @@ std::string WriteByHand(const std::string& path, const std::vector<std::array<st
     return path;
 }
 
+// The end of a link's line where it leaves its pin's rectangle, for an end
+// within it (a pin that stands inside its block's edge): the part within
+// is the pin's own.
+CTQPointReal OutOfPin(CTQPointReal end, CTQPointReal next, const CTQRectReal& pin)
+{
+    if (end.x < pin.left || end.x > pin.right || end.y < pin.top || end.y > pin.bottom)
+        return end;
+    double t = 1;
+    const double d[2] = {next.x - end.x, next.y - end.y};
+    const double from[2] = {end.x, end.y};
+    const double low[2] = {pin.left, pin.top}, high[2] = {pin.right, pin.bottom};
+    for (int axis = 0; axis < 2; ++axis)
+        if (d[axis] != 0)
+            t = std::min(t, ((d[axis] > 0 ? high[axis] : low[axis]) - from[axis]) / d[axis]);
+    return {end.x + t * d[0], end.y + t * d[1]};
+}
+
 // The links of the canvas that pass through a block's body, the link's own
-// two blocks included, each named.
+// two blocks included, each named; the part of a line within its end's pin is
+// the pin's.
 std::size_t LinksUnderBlocks(CPatchView& canvas)
 {
     std::size_t under = 0;
@@ -535,7 +574,11 @@ std::size_t LinksUnderBlocks(CPatchView& canvas)
         auto* link = dynamic_cast<CLinkView*>(object);
         if (link == nullptr)
             continue;
-        const std::vector<CTQPointReal>& points = link->GetPoints();
+        std::vector<CTQPointReal> points = link->GetPoints();
+        if (points.size() >= 2) {
+            points.front() = OutOfPin(points.front(), points[1], link->GetSourcePin()->GetRect());
+            points.back() = OutOfPin(points.back(), points[points.size() - 2], link->GetTargetPin()->GetRect());
+        }
         for (std::size_t k = 0; k + 1 < points.size(); ++k)
             for (CTQDrawObject* other : canvas.GetObjects())
                 if (auto* block = dynamic_cast<CBlockView*>(other);
@@ -644,6 +687,86 @@ TEST_F(PatchViewWidgetTest, ALoopWrittenByHandIsDrawnWithItsFeedbackLinkRoundThe
     shown.widget.resize(520, 260);
     shown.canvas.ScrollTo({0, 0});
     SaveScreenshot(Grab(shown.widget), "loop_patch.png");
+}
+
+// The side of a block's body its pin stands on, as the outward direction
+// across that edge: the edge nearest the pin's rectangle's centre.
+CTQPointReal OutwardOf(const CTQLinkPin& pin, const CTQRectReal& body)
+{
+    const CTQRectReal& r = pin.GetRect();
+    const double x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    const double left = std::fabs(x - body.left), right = std::fabs(x - body.right);
+    const double top = std::fabs(y - body.top), bottom = std::fabs(y - body.bottom);
+    const double nearest = std::min({left, right, top, bottom});
+    return nearest == left ? CTQPointReal{-1, 0} : nearest == right ? CTQPointReal{1, 0}
+                           : nearest == top ? CTQPointReal{0, -1} : CTQPointReal{0, 1};
+}
+
+// The loop written by hand with its blocks turned, their pins on every side:
+// each link leaves its source's pin and enters its target's across the side
+// the pin stands on, none under a block.
+TEST_F(PatchViewWidgetTest, ALoopOfTurnedBlocksIsLaidOutWithItsLinksLeavingAndEnteringTheirPinsSides)
+{
+    // On the canvas's own grid, and on the grid of the editor's settings (16 x 8).
+    for (const auto& [orientations, snapped] :
+         {std::pair{std::vector<int>{1, 3, 2, 4, 3}, false}, std::pair{std::vector<int>{3, 4, 3, 2, 4}, false},
+          std::pair{std::vector<int>{2, 2, 4, 3, 1}, false}, std::pair{std::vector<int>{3, 4, 3, 2, 4}, true},
+          std::pair{std::vector<int>{2, 3, 1, 4, 2}, true}}) {
+        std::string name = snapped ? "turned_loop_settings" : "turned_loop";
+        for (int o : orientations)
+            name += "_" + std::to_string(o);
+        SCOPED_TRACE(name);
+        const std::string written = WriteByHand(
+            s_folder->folder / (name + ".qevx"),
+            {{"kernel", "double_generator", "generator"},
+             {"kernel", "arith_op", "sum"},
+             {"kernel", "delay", "delay"},
+             {"kernel", "scalar_arith_op_double", "scalar"},
+             {"kernel", "delay", "echo"}},
+            {{1, "output", 2, "input_1"},
+             {2, "output", 3, "input"},
+             {3, "output", 4, "input"},
+             {4, "output", 2, "input_2"},
+             {5, "output", 5, "input"}},
+            orientations);
+        const std::size_t before = view.lines.size();
+        settings.snapToGrid = 1;
+        settings.gridWidth = 16;
+        settings.gridHeight = 8;
+        Shown shown(*this, written, snapped ? &settings : nullptr);
+        if (snapped) {
+            EXPECT_EQ(shown.canvas.GetGridStep().x, 16);
+        }
+        ASSERT_TRUE(shown.opened) << view.text;
+        for (std::size_t i = before; i < view.lines.size(); ++i)
+            EXPECT_LT(view.lines[i].level, kWarning) << view.lines[i].text;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const char* label = std::array{"generator", "sum", "delay", "scalar", "echo"}[i];
+            EXPECT_EQ(shown.Block(label)->GetOrientation(), orientations[i]) << label;
+        }
+        ASSERT_EQ(CountOf<CLinkView>(shown.canvas), 5);
+        std::size_t misdirected = 0;
+        for (CLinkView* link : LinksOf(shown.canvas)) {
+            const std::vector<CTQPointReal>& points = link->GetPoints();
+            ASSERT_GE(points.size(), 2u);
+            const auto out = [&](const CTQLinkPin* pin, CTQPointReal at, CTQPointReal next) {
+                const auto* block = dynamic_cast<const CBlockView*>(pin->GetOwner());
+                const CTQPointReal n = OutwardOf(*pin, block->GetBodyRect());
+                return (next.x - at.x) * n.x + (next.y - at.y) * n.y > 0;
+            };
+            if (!out(link->GetSourcePin(), points[0], points[1]) ||
+                !out(link->GetTargetPin(), points.back(), points[points.size() - 2])) {
+                ++misdirected;
+                ADD_FAILURE() << dynamic_cast<const CBlockView*>(link->GetSourcePin()->GetOwner())->GetLabel() << " -> "
+                              << dynamic_cast<const CBlockView*>(link->GetTargetPin()->GetOwner())->GetLabel();
+            }
+        }
+        EXPECT_EQ(misdirected, 0u);
+        EXPECT_EQ(LinksUnderBlocks(shown.canvas), 0u);
+        shown.widget.resize(640, 400);
+        shown.canvas.ScrollTo({0, 0});
+        SaveScreenshot(Grab(shown.widget), name + ".png");
+    }
 }
 
 // The editing script: two blocks added and linked with the mouse, a parameter
@@ -845,6 +968,84 @@ TEST_F(PatchViewWidgetTest, LabelsAndPatchPinsAreDrawnInEachOrientationAndTheSam
     const QImage after = Grab(again.widget);
     SaveScreenshot(after, "gui_objects_reopened.png");
     EXPECT_EQ(after, before);
+}
+
+// Labels of the table's texts in the window, measured as it draws them: each
+// grown to show its text whole, its text's pixels within its rectangle, and
+// the canvas drawn the same after a save and a reopen.
+TEST_F(PatchViewWidgetTest, LabelsGrowWithTheirTextsAsTheWindowDrawsThem)
+{
+    QImage before;
+    std::vector<CTQSizeReal> sizes;
+    {
+        Shown shown(*this, path);
+        ASSERT_TRUE(shown.opened) << view.text;
+        shown.widget.resize(900, 640);
+        CPatchView& canvas = shown.canvas;
+        double y = 20;
+        std::vector<CLabelObjectView*> labels;
+        for (const LabelTextCase& c : LabelTextCases()) {
+            auto* label = dynamic_cast<CLabelObjectView*>(canvas.AddGuiObject(kGuiObjectLabel, {20, y}));
+            ASSERT_NE(label, nullptr);
+            label->FindProperty("Appearance.BorderSize")->SetValue(CTQValue(1L), nullptr);
+            label->FindProperty("Appearance.Text")->SetValue(CTQValue(c.text.c_str()), nullptr);
+            EXPECT_TRUE(ShowsTextWhole(*label)) << c.name;
+            const CTQSizeReal need = label->TextSize();
+            EXPECT_EQ(label->GetSize().cx, std::max(kLabelWidth, need.cx)) << c.name;
+            EXPECT_EQ(label->GetSize().cy, std::max(kLabelHeight, need.cy)) << c.name;
+            sizes.push_back(label->GetSize());
+            labels.push_back(label);
+        }
+        // Turned, the lines stand downwards.
+        auto* turned = dynamic_cast<CLabelObjectView*>(canvas.AddGuiObject(kGuiObjectLabel, {820, 20}));
+        ASSERT_NE(turned, nullptr);
+        turned->FindProperty("Appearance.BorderSize")->SetValue(CTQValue(1L), nullptr);
+        turned->OrientationProperty().SetValue(CTQValue(2L), nullptr);
+        turned->FindProperty("Appearance.Text")->SetValue(CTQValue(LabelTextCases()[2].text.c_str()), nullptr);
+        EXPECT_TRUE(ShowsTextWhole(*turned));
+        EXPECT_GT(turned->GetSize().cy, turned->GetSize().cx);
+        sizes.push_back(turned->GetSize());
+        // One below the other, the turned one on the right.
+        for (CLabelObjectView* label : labels) {
+            label->SetPosValue({20, y});
+            y += label->GetSize().cy + 16;
+        }
+        turned->SetPosValue({720, 20});
+        canvas.DeselectAll();
+        canvas.ScrollTo({0, 0});
+        MoveTo(shown.widget.viewport(), QPoint(890, 630));
+        canvas.InvalidateAll();
+        before = Grab(shown.widget);
+        SaveScreenshot(before, "labels_grown.png");
+        // Each text's dark pixels stand inside its label's border, on its
+        // lines (none in the strip right of its widest line).
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const CTQRectReal body = labels[i]->GetBodyRect();
+            if (body.bottom > before.height() - 2 || labels[i]->GetText().empty())
+                continue;
+            int dark = 0;
+            for (int py = int(body.top) + 1; py < int(body.bottom) - 1; ++py)
+                for (int px = int(body.left) + 1; px < std::min(int(body.right) - 1, before.width()); ++px)
+                    dark += qGray(before.pixel(px, py)) < 128;
+            EXPECT_GT(dark, 10) << LabelTextCases()[i].name;
+        }
+        ASSERT_TRUE(shown.document.Save(path)) << view.text;
+    }
+    Shown again(*this, path);
+    ASSERT_TRUE(again.opened) << view.text;
+    again.widget.resize(900, 640);
+    again.canvas.ScrollTo({0, 0});
+    std::vector<CTQSizeReal> reopened;
+    for (auto it = again.canvas.GetObjects().rbegin(); it != again.canvas.GetObjects().rend(); ++it)
+        if (auto* label = dynamic_cast<CLabelObjectView*>(*it))
+            reopened.push_back(label->GetSize());
+    ASSERT_EQ(reopened.size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_EQ(reopened[i].cx, sizes[i].cx) << i;
+        EXPECT_EQ(reopened[i].cy, sizes[i].cy) << i;
+    }
+    MoveTo(again.widget.viewport(), QPoint(890, 630));
+    EXPECT_EQ(Grab(again.widget), before);
 }
 
 // The script with a label and a patch pin: added, the pin linked to a block,

@@ -17,6 +17,7 @@
 #include "hosts/editor/core/testing_document.h"
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/gui_mdi.h"
+#include "hosts/editor/views/label_view.h"
 #include "hosts/editor/views/link_view.h"
 #include "hosts/editor/views/patch_view.h"
 #include "qev/IBlockOperations.h"
@@ -116,6 +117,49 @@ inline std::string ComparableText(CPatchView& canvas)
 inline Qev::IBlockSignatureOperations& Signature(Qev::IBlock* block)
 {
     return dynamic_cast<Qev::IBlockSignatureOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block).GetSignature());
+}
+
+// The texts the label tests give a label: short, long, several lines, empty,
+// not ASCII, and one wider than the widest side a canvas object takes.
+struct LabelTextCase {
+    const char* name;
+    std::string text;
+};
+inline std::vector<LabelTextCase> LabelTextCases()
+{
+    std::string wide;
+    while (wide.size() < 4000)
+        wide += "wide words ";
+    return {{"short", "Hi"},
+            {"long", "The camera's frames go through the blur, the edges and the threshold before the display"},
+            {"lines", "first line\nthe second line, longer than the others\nthird"},
+            {"empty", ""},
+            {"not ASCII", "Gr\u00f6\u00dfe \u00b7 \u03a9\u03bc\u03ad\u03b3\u03b1 \u00b7 \u6771\u4eac \u00b7 \u00f1and\u00fa"},
+            {"wider than the canvas allows", wide}};
+}
+
+// Whether the label shows its text whole: its lines, measured as they are
+// drawn at the width inside the label's margins, break nowhere they would not
+// at the widest side an object takes, and stand within the height inside them.
+inline ::testing::AssertionResult ShowsTextWhole(const CLabelObjectView& label)
+{
+    const std::string content = label.GetText();
+    if (content.empty())
+        return ::testing::AssertionSuccess();
+    std::string family;
+    CTQTextInRect look = label.TextLayout(family);
+    look.text = content.c_str();
+    const CTQTextInRectLayout layout = LayoutTextInRect(look);
+    if (layout.empty)
+        return ::testing::AssertionFailure() << "no room inside the margins";
+    const double width = layout.area.right - layout.area.left, height = layout.area.bottom - layout.area.top;
+    const CTQSizeReal drawn = MeasureLabelLines(content, family.c_str(), look.fontSize, width);
+    const CTQSizeReal widest =
+        MeasureLabelLines(content, family.c_str(), look.fontSize, kMaxObjectSide - 2 * look.marginX);
+    if (drawn.cy != widest.cy || drawn.cy > height || drawn.cx > width)
+        return ::testing::AssertionFailure() << "lines of " << drawn.cx << " x " << drawn.cy << " (" << widest.cx
+                                             << " x " << widest.cy << " unbroken) in " << width << " x " << height;
+    return ::testing::AssertionSuccess();
 }
 
 // A block added as a drop from the library adds it, then renamed in its Label

@@ -25,7 +25,8 @@ UnplacedLayout LayOutUnplaced(const UnplacedLayoutInput& in)
     for (const CTQRectReal& body : in.bodies)
         graph.bodies.push_back(Rect(body));
     for (const UnplacedLink& link : in.links)
-        graph.links.push_back({link.from, link.to, Point(link.fromOffset), Point(link.toOffset)});
+        graph.links.push_back(
+            {link.from, link.to, Point(link.fromOffset), Point(link.toOffset), link.fromSide, link.toSide});
     for (const CTQRectReal& taken : in.taken)
         graph.taken.push_back(Rect(taken));
     graph.grid = Point(in.grid);

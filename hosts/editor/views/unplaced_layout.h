@@ -21,6 +21,11 @@ struct UnplacedLink {
     // Where the link leaves and reaches them, from their top-left corners.
     CTQPointReal fromOffset{};
     CTQPointReal toOffset{};
+    // The sides of the objects the pins stand on, as a link pin's (1 left,
+    // 2 top, 3 right, 4 bottom); 0: found from where the pin stands. A link
+    // leaves and enters its pins across them.
+    int fromSide = 0;
+    int toSide = 0;
 };
 
 struct UnplacedLayoutInput {

@@ -135,6 +135,51 @@ void CTQPainterSurface::FeedbackLine(CTQPoint from, CTQPoint to)
     m_painter.drawLine(from.x, from.y, to.x, to.y);
 }
 
+namespace {
+
+// The lines of a text as the canvas draws them: broken at its line feeds and,
+// within a line, at spaces where it is wider than the width.
+struct TextLines {
+    TextLines(const char* text, const char* family, double size)
+        : layout(QString::fromUtf8(text != nullptr ? text : "")
+                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                     .replace(QChar('\n'), QChar::LineSeparator))
+    {
+        QFont font(family != nullptr ? QString::fromUtf8(family) : QString());
+        font.setPixelSize(std::max(1, RoundPixel(size)));
+        layout.setFont(font);
+    }
+    void Lay(double width)
+    {
+        layout.beginLayout();
+        height = 0;
+        widest = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+    }
+    QTextLayout layout;
+    double height = 0;
+    double widest = 0;
+};
+
+}  // namespace
+
+CTQSizeReal MeasureCanvasText(const std::string& text, const char* fontFamily, double fontSize, double maxWidth)
+{
+    TextLines lines(text.c_str(), fontFamily, fontSize);
+    lines.Lay(1.0e9);
+    if (lines.widest > maxWidth)
+        lines.Lay(maxWidth);
+    return {std::ceil(std::min(lines.widest, maxWidth)), std::ceil(lines.height)};
+}
+
+void InstallCanvasTextMeasurer() { SetTextMeasurer(MeasureCanvasText); }
+
 void CTQPainterSurface::DrawTextInRect(const CTQTextInRect& text, double zoom)
 {
     const CTQTextInRectLayout layout = LayoutTextInRect(text);
@@ -145,28 +190,20 @@ void CTQPainterSurface::DrawTextInRect(const CTQTextInRect& text, double zoom)
     const QColor back = ToQColor(text.backColor);
     QImage image(layout.width, layout.height, QImage::Format_ARGB32);
     image.fill(back);
-    QFont font(text.fontFamily != nullptr ? QString::fromUtf8(text.fontFamily) : QString());
-    font.setPixelSize(std::max(1, RoundPixel(text.fontSize)));
     const CTQRect& area = layout.area;
     const int areaWidth = area.right - area.left;
+    TextLines lines(text.text, text.fontFamily, text.fontSize);
     QTextOption option(text.hAlign == 1 ? Qt::AlignRight : text.hAlign == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
     option.setWrapMode(QTextOption::WordWrap);
-    QTextLayout lines(QString::fromUtf8(text.text), font);
-    lines.setTextOption(option);
-    lines.beginLayout();
-    double height = 0;
-    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
-        line.setLineWidth(areaWidth);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    lines.endLayout();
+    lines.layout.setTextOption(option);
+    lines.Lay(areaWidth);
+    const double height = lines.height;
     const CTQRect box = PlaceTextBox(area, static_cast<int>(std::ceil(height)), text.vAlign);
     {
         QPainter painter(&image);
         painter.setPen(ToQColor(text.textColor));
         painter.setClipRect(QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
-        lines.draw(&painter, QPointF(box.left, box.top));
+        lines.layout.draw(&painter, QPointF(box.left, box.top));
     }
     if (text.orientation == 2)
         image = image.transformed(QTransform().rotate(90));
@@ -221,6 +258,8 @@ CTQDrawViewWidget::CTQDrawViewWidget(QWidget* parent) : QAbstractScrollArea(pare
                 qApp, [] { tqc::CatchBoundary("posted canvas call", [] { CTQPostedQueue::Instance().RunPending(); }); },
                 Qt::QueuedConnection);
         });
+        // Labels measure their texts as this window draws them.
+        InstallCanvasTextMeasurer();
         return true;
     }();
     (void)queueWired;

@@ -3,10 +3,16 @@
 // model through a paint buffer, and a QPainter surface for the objects.
 #include <QAbstractScrollArea>
 #include <QPainter>
+#include <string>
 
 #include "hosts/editor/canvas/draw_view.h"
 
 class QPrinter;
+
+// The size of a text as the painter surface draws it (the canvas's text measurer).
+CTQSizeReal MeasureCanvasText(const std::string& text, const char* fontFamily, double fontSize, double maxWidth);
+// Makes it the canvas's text measurer; every canvas window does when it is made.
+void InstallCanvasTextMeasurer();
 
 // Draws the canvas model's shapes with a QPainter, in canvas pixels.
 class CTQPainterSurface : public IDrawSurface {
