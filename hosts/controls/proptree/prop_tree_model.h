@@ -25,6 +25,7 @@ enum EPropTreeNotify : int {
     NotifyColumnDrag = -1109,     // nonzero vetoes
     NotifyEditStarting = -1110,   // nonzero vetoes
     NotifyCheckClicked = -1112,
+    NotifyValueRefused = -1113,  // the row's editor refused the text typed (GetRefusedText)
 };
 
 // Hit codes of a point in list coordinates.
