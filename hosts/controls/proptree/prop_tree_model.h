@@ -155,6 +155,8 @@ class QEV_EXPORT CTQPropTreeModel {
     void SetScrollOffset(int offset) noexcept { m_scroll = offset; }
     // Moves to a position between 0 and the maximum less the page less 1.
     void ScrollTo(int position);
+    // The same, leaving the focus where it is.
+    void ShowFrom(int position);
     void ScrollLines(int lines);
     void ScrollPages(int pages);
     // One wheel step (negative delta down); false when the range is too short.

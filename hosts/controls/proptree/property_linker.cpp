@@ -140,6 +140,11 @@ void CTQPropertyLinker::LinkPropertySetCollection(const std::list<CTQPropertySet
         }
     }
     m_tree.RefreshLayout();
+    // The same sets shown again (a row's edit that has its object's rows made
+    // anew) are shown where the user had scrolled to.
+    if (!copy.empty() && copy == m_lastSets)
+        m_tree.ShowFrom(m_lastScroll);
+    m_lastSets = copy;
     m_rows.UpdateWindow();
 }
 
@@ -164,6 +169,10 @@ void CTQPropertyLinker::EnableSorting(bool enable)
 
 void CTQPropertyLinker::Cleanup()
 {
+    if (!m_linkedSets.empty()) {
+        m_lastSets = m_linkedSets;
+        m_lastScroll = m_tree.GetScrollOffset();
+    }
     m_tree.RemoveAllItems();
     DetachAll();
     m_aggregateSet.RemoveAll();

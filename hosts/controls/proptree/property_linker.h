@@ -161,6 +161,9 @@ class QEV_EXPORT CTQPropertyLinker : public CTQPropertyHandler {
     CTQPropertySet m_aggregateSet;
     CTQPropertySet* m_referenceSet = nullptr;
     std::list<CTQPropertySet*> m_linkedSets;
+    // The sets linked last and the scroll offset they were shown at when unlinked.
+    std::list<CTQPropertySet*> m_lastSets;
+    int m_lastScroll = 0;
     std::map<const CTQProperty*, CTQPropTreeItem*> m_itemByProperty;
     std::map<const CTQPropertyCategory*, CTQPropTreeItem*> m_itemByCategory;
     std::list<SItemInfo*> m_itemInfos;

@@ -2374,6 +2374,11 @@ TEST_F(EditorProgramTest, ADropDownRowOfThePropertyBarTakesTheItemChosenWithTheM
     const auto shown = [&] { return syncIn->GetValue().AsBool(false) ? 1 : 0; };
     ASSERT_EQ(operation(), 3);  // Multiply
     ASSERT_EQ(shown(), 0);
+    // A bar of a few rows, which the choices are made scrolled down in.
+    demo.frame->GetPropertyBar()->window()->resize(demo.frame->width(), 420);
+    demo.ParameterItem(*scale, "op_type");
+    QApplication::processEvents();
+    ASSERT_GT(control.Model().GetScrollMaximum(), control.GetListWindow()->height());
     struct Case {
         const char* row;   // a parameter id, or the view's own row
         ChosenWith way;
@@ -2401,10 +2406,16 @@ TEST_F(EditorProgramTest, ADropDownRowOfThePropertyBarTakesTheItemChosenWithTheM
         CTQPropTreeItem* row = rowOf();
         ASSERT_NE(row, nullptr);
         const std::int32_t before = c.value();
+        // The bar scrolled to the row's end of the list stays there.
+        control.Model().ScrollTo(control.Model().GetScrollMaximum());
+        control.Model().ScrollIntoView(row);
+        QApplication::processEvents();
+        const int scrolled = control.Model().GetScrollOffset();
         const std::string chosen = ChooseInRow(control, *row, c.text, c.way);
         ASSERT_FALSE(chosen.empty());
         demo.view->FlushParameterValues();
         QApplication::processEvents();
+        EXPECT_EQ(control.Model().GetScrollOffset(), scrolled);
         if (c.expected >= 0) {
             EXPECT_EQ(c.value(), c.expected);
         } else {
