@@ -689,6 +689,25 @@ bool CTQPropertyLinker::SetMultipleValues(CTQProperty* property, const CTQValue&
     return !refused;
 }
 
+bool CTQPropertyLinker::EverySetTakes(const CTQProperty* property, const CTQValue& value) const
+{
+    if (value.IsNull())
+        return true;
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    for (const CTQPropertySet* s : m_linkedSets)
+        if (const CTQProperty* q = FindAtPath(s, path)) {
+            try {
+                CTQValue next(q->GetValue().GetType());
+                next.ConvertFrom(value);
+                q->Validate(next);
+            } catch (const CTQLogicException&) {
+                return false;
+            }
+        }
+    return true;
+}
+
 void CTQPropertyLinker::SetMultipleEnabledStates(CTQProperty* property, bool enabled)
 {
     ForgetAgreements();  // the sets change here without telling this control

@@ -106,6 +106,9 @@ class QEV_EXPORT CTQPropertyLinker : public CTQPropertyHandler {
 
     // False when a linked set refused the value (the row then shows the null value).
     bool SetMultipleValues(CTQProperty* property, const CTQValue& value);
+    // Whether every linked set's property at the path would take the value
+    // (it converts and its kind accepts it), before anything is written.
+    bool EverySetTakes(const CTQProperty* property, const CTQValue& value) const;
     void SetMultipleEnabledStates(CTQProperty* property, bool enabled);
     void SetMultipleSelectedStates(CTQProperty* property, bool selected);
     void PropagateValue(CTQProperty* property);

@@ -2186,6 +2186,9 @@ TEST_F(EditorProgramTest, AValueTypedThatItsRowRefusesIsSaidWithTheRowsRuleUnder
         view.FlushParameterValues();
         QApplication::processEvents();
         EXPECT_EQ(ValueText(row), before);
+        // Nothing changed: no step to undo, the patch as it was saved.
+        EXPECT_FALSE(view.GetHistory().CanUndo());
+        EXPECT_FALSE(view.GetDocument().IsModified());
         const std::string said = control.GetLastRefusal().GetString();
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         EXPECT_EQ(frame.GetStatusPane()->text().toStdString(), said);

@@ -47,8 +47,9 @@ void CTQDrawPropTree::OnItemValueChanged(tqc::CTQPropTreeItem* row)
     const CTQString typed = TypedText(row);
     const CTQValue value = GetValueFromItem(row);
     if (!value.IsNull() || CanNullifyProperty()) {
-        // The view records the values before the edit, then every set takes the new one.
-        if (m_view != nullptr)
+        // The view records the values before the edit, then every set takes
+        // the new one; a value that a set refuses is no step to undo.
+        if (m_view != nullptr && EverySetTakes(property, value))
             m_view->OnPropertyValueChanged(property, value);
         if (!SetMultipleValues(property, value))
             SayRefused(row, *property, typed);
