@@ -280,6 +280,28 @@ TEST_F(PatchDocumentTest, PlaceholdersSaveBackUnderTheMissingClass)
     EXPECT_EQ(WithoutInstanceIDs(SaveText(again.get())), WithoutInstanceIDs(saved));
 }
 
+// A block of a missing catalog whose stored pin names a datatype class of that
+// catalog cannot be held by a placeholder: the read ends, and what it says is
+// what happened (no placeholder is promised) and what to load for the patch to open.
+TEST_F(PatchDocumentTest, APlaceholderThatCannotHoldAStoredPinsClassEndsTheLoadSayingWhatToLoad)
+{
+    AddBlock(patch.get(), "adder", "kept");
+    const std::string before = Describe(patch.get());
+    std::string text = ReadFile(FixturePath("v6_placeholder.qevx"));
+    const std::string frames = "catalog=\"kernel\" class-id=\"int\" id=\"frames\"";
+    ASSERT_NE(text.find(frames), std::string::npos);
+    text.replace(text.find(frames), frames.size(), "catalog=\"vendor\" class-id=\"raw-frame\" id=\"frames\"");
+    const std::string thrown = ThrownText([&] { storage->LoadPatchFromText(patch.get(), text.c_str(), nullptr); });
+    for (const char* said : {"The block \"camera\" cannot be made while loading patch, and no placeholder can keep its "
+                             "place: its stored output \"frames\" names the datatype class (vendor, raw-frame)",
+                             "(a catalog of simulated components loads them with QEV_VENDOR_SIMULATED=1)",
+                             "catalog=vendor; class-id=camera", "\"camera\""})
+        EXPECT_NE(thrown.find(said), std::string::npos) << said << "\n" << thrown;
+    for (const std::string& warning : Messages(2))
+        EXPECT_EQ(warning.find("a placeholder keeps its place"), std::string::npos) << warning;
+    EXPECT_EQ(Describe(patch.get()), before);
+}
+
 TEST_F(PatchDocumentTest, WithoutPlaceholdersAMissingClassFailsTheLoad)
 {
     services.SetKernelProperty("use_placeholder", "0");

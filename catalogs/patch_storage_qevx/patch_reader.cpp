@@ -1,6 +1,7 @@
 #include "catalogs/patch_storage_qevx/patch_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalogs/patch_storage_qevx/relative_paths.h"
@@ -317,14 +319,19 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
 
     counted<IBlock>& made = ClaimBlockID(patch, attributes.at("id"),
                                          {attributes.at("label"), attributes.at("catalog"), attributes.at("class-id")});
+    m_placeheld.reset();
     counted<IBlock> block = CreateBlock(patch, element, attributes);
     IBlockOperations& operations = Operations(block.get());
     const tqc::XmlText& label = attributes.at("label");
     ReadProperties(block.get(), element->FirstChild());
-    if (m_version >= 3 && IsSubpatchClass(attributes.at("catalog"), attributes.at("class-id")))
+    if (m_version >= 3 && IsSubpatchClass(attributes.at("catalog"), attributes.at("class-id"))) {
+        m_placeheld.reset();
         ReadNestedPatch(patch, block.get(), element, label);
-    else
+    } else {
         InitializeBlock(patch, block.get(), operations, element, attributes);
+    }
+    if (const std::optional<Placeheld> placeheld = std::exchange(m_placeheld, std::nullopt))
+        Warn(patch, Format(StorageMessage(MSG_BLOCK_PLACEHELD), placeheld->description, placeheld->error));
 
     patch->AddBlock(block.get(), label.c_str());
     made = block;
@@ -381,10 +388,10 @@ counted<IBlock> PatchReader::CreateBlock(IPatch* patch, XmlElement* element, con
     } catch (const IException& e) {
         if (!m_usePlaceholder)
             throw;
-        // The reason stays with the user: a class that is not installed, or a
-        // module whose code cannot be loaded.
-        Warn(patch, Format(StorageMessage(MSG_BLOCK_PLACEHELD), DescribeAttributes(attributes.Sorted()),
-                           std::string(e.GetDescription() ? e.GetDescription() : "")));
+        // The reason stays with the user (a class that is not installed, or a
+        // module whose code cannot be loaded), once the placeholder holds the
+        // block's stored pins.
+        m_placeheld = Placeheld{DescribeAttributes(attributes.Sorted()), e.GetDescription() ? e.GetDescription() : ""};
     }
     counted<IBlock> placeholder(m_services->CreateBlock(kKernelCatalog, kPlaceholderClass));
     IPropertyContainer& properties = Properties(placeholder.get());
@@ -480,6 +487,23 @@ void PatchReader::ReadPinElement(const BlockContext& context, XmlElement* elemen
     // the error names the block, the pin and the class.
     while (!error.empty() && (error.back() == '\n' || error.back() == '.'))
         error.pop_back();
+    if (const std::optional<Placeheld> placeheld = std::exchange(m_placeheld, std::nullopt)) {
+        // No placeholder holds the block: the read ends, saying what the
+        // user can load for the patch to open.
+        std::string made = placeheld->error;
+        while (!made.empty() && (made.back() == '\n' || made.back() == '.'))
+            made.pop_back();
+        std::string family = "QEV_" + std::string(catalogID.c_str()) + "_SIMULATED";
+        for (char& c : family) {
+            const auto byte = static_cast<unsigned char>(c);
+            c = std::isalnum(byte) ? static_cast<char>(std::toupper(byte)) : '_';
+        }
+        throw CLogicExceptionImpl("%s", Format(StorageMessage(MSG_BLOCK_NOT_PLACEHELD), tqc::QuotedValue(context.label),
+                                               std::string(kind), tqc::QuotedValue(Attribute(element, "id")),
+                                               tqc::QuotedValue(catalogID), tqc::QuotedValue(classID), family,
+                                               placeheld->description, made)
+                                            .c_str());
+    }
     throw CLogicExceptionImpl("%s", Format(StorageMessage(MSG_PIN_CLASS_UNKNOWN), std::string(kind),
                                            tqc::QuotedValue(Attribute(element, "id")), tqc::QuotedValue(context.label),
                                            tqc::QuotedValue(catalogID), tqc::QuotedValue(classID), error + ".")

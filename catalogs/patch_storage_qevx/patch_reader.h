@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -170,6 +171,13 @@ private:
     std::string m_folder;
     ReadScope m_scope;
     bool m_usePlaceholder;
+    // The block being read stands as a placeholder: its description and why
+    // it could not be made, told once the placeholder holds its stored pins.
+    struct Placeheld {
+        std::string description;
+        std::string error;
+    };
+    std::optional<Placeheld> m_placeheld;
     bool m_relativeNames;
     bool m_legacyEnd = false;
     int m_nesting = 0;  // subpatch levels around the patch being read

@@ -41,6 +41,11 @@ const tqc::StringTableEntry kMessages[] = {
     {MSG_BLOCK_PLACEHELD, kEnglish,
      "The block cannot be made while loading patch; a placeholder keeps its place. The block was described as:\n"
      "%s.\nThe following error occurred: %s.\n"},
+    {MSG_BLOCK_NOT_PLACEHELD, kEnglish,
+     "The block \"%s\" cannot be made while loading patch, and no placeholder can keep its place: its stored %s "
+     "\"%s\" names the datatype class (%s, %s), which no loaded catalog has. The patch opens once a catalog with "
+     "that class is loaded (a catalog of simulated components loads them with %s=1). The block was described "
+     "as:\n%s.\nThe following error occurred: %s.\n"},
 };
 
 }  // namespace

@@ -40,6 +40,10 @@ enum StorageMessageID : unsigned {
     // printf form: the parameter id, the block label, the stored init info's
     // text, why it is not kept, the init info used instead.
     MSG_INIT_INFO_REFUSED = 117,
+    // printf form: the block label, the kind of pin, its id, the class's
+    // catalog id and class id, the simulation switch of that catalog, the
+    // block's description, the error that the block could not be made with.
+    MSG_BLOCK_NOT_PLACEHELD = 118,
 };
 
 // The text of a message; empty for an unknown id.

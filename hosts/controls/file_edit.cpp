@@ -69,12 +69,33 @@ void CTQFileDialog::Configure(BOOL openFile, DWORD flags, const CTQString& title
     setOption(QFileDialog::DontConfirmOverwrite, (flags & OFN_OVERWRITEPROMPT) == 0);
     setOption(QFileDialog::DontResolveSymlinks, (flags & OFN_NODEREFERENCELINKS) != 0);
     setWindowTitle(FromUtf8(title));
-    setDefaultSuffix(FromUtf8(defaultExtension));
+    m_defaultExtension = FromUtf8(defaultExtension);
     QStringList filters;
     for (const std::string& f : tqc::FileDialogNameFilters(filter.GetString()))
         filters << QString::fromStdString(f);
     setNameFilters(filters);
+    m_suffixes = tqc::FileDialogSuffixes(filter.GetString());
+    setDefaultSuffix(m_defaultExtension);
     setLabelText(QFileDialog::Accept, kAcceptLabel);
+}
+
+// A name saved without an extension takes the chosen filter's, unless the
+// dialog has one of its own.
+void CTQFileDialog::accept()
+{
+    if (!m_open && m_defaultExtension.isEmpty()) {
+        // The filter chosen is told without its patterns (the details are hidden).
+        const QString chosen = selectedNameFilter();
+        const QStringList filters = nameFilters();
+        QString suffix;
+        for (qsizetype i = 0; i < filters.size() && i < static_cast<qsizetype>(m_suffixes.size()); ++i)
+            if (filters[i] == chosen || (filters[i].startsWith(chosen + " (") && filters[i].endsWith(')'))) {
+                suffix = QString::fromStdString(m_suffixes[static_cast<std::size_t>(i)]);
+                break;
+            }
+        setDefaultSuffix(suffix);
+    }
+    QFileDialog::accept();
 }
 
 int CTQFileDialog::exec()

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QStringList>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "hosts/controls/browse_edit.h"
@@ -38,6 +39,7 @@ class QEV_EXPORT CTQFileDialog : public QFileDialog {
     // extension and the filter ("desc|pattern|...||"; empty: no filter list).
     void Configure(BOOL openFile, DWORD flags, const CTQString& title, const CTQString& defaultExtension,
                    const CTQString& filter);
+    void accept() override;
     BOOL IsOpenFile() const noexcept { return m_open; }
     DWORD GetFlags() const noexcept { return m_flags; }
     void SetInitialFolder(const QString& folder) { m_initialFolder = folder; }
@@ -54,6 +56,10 @@ class QEV_EXPORT CTQFileDialog : public QFileDialog {
  private:
     BOOL m_open;
     DWORD m_flags;
+    // The extension given (empty: that of the filter chosen, for a save) and
+    // each filter's own.
+    QString m_defaultExtension;
+    std::vector<std::string> m_suffixes;
     QString m_initialFolder;
     QString m_proposedName;
     QStringList m_chosen;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMimeData>
@@ -107,6 +108,46 @@ TEST_F(FileEditFixture, TheDialogIsTheToolkitsOwnWithItsTitleButtonAndFilters)
         paths.emplace_back(edit->GetNextPathName(p).GetString());
     EXPECT_EQ(paths, (std::vector<std::string>{Path("a.txt"), Path("b.txt"), Path("c.txt")}));
     EXPECT_EQ(edit->GetBaseFolder(), CTQString((dir.path() + "/").toUtf8().constData()));
+}
+
+// A name saved without an extension takes that of the filter chosen ("*.wav"),
+// none under "*.*", and the dialog's own default extension where it has one; a
+// name with an extension keeps it.
+TEST_F(FileEditFixture, ANameSavedWithoutAnExtensionTakesTheChosenFiltersOne)
+{
+    Make(tqc::kFileEditSave);
+    edit->m_filter = "Wave files (*wav)|*.wav|All files (*.*)|*.*||";
+    struct Case {
+        const char* typed;
+        int filter;
+        const char* defaultExtension;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"take", 0, "", "take.wav"},
+        {"take", 1, "", "take"},
+        {"take", 1, "", "take"},
+        {"take", 0, "", "take.wav"},
+        {"take.aiff", 0, "", "take.aiff"},
+        {"take", 0, "raw", "take.raw"},
+        {"take", 1, "raw", "take.raw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " under filter " + std::to_string(c.filter) + " ext " + c.defaultExtension);
+        edit->m_defaultExtension = c.defaultExtension;
+        edit->SetFlags(tqc::kFileEditSave);
+        edit->setText(QString::fromStdString(Path("a.txt")));
+        OnModal<QFileDialog>([&](QFileDialog& dialog) {
+            auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            types->setCurrentIndex(c.filter);
+            emit types->activated(c.filter);
+            dialog.findChild<QLineEdit*>("fileNameEdit")->setText(c.typed);
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        edit->Browse();
+        EXPECT_EQ(edit->text().toStdString(), Path(c.saved));
+    }
 }
 
 TEST_F(FileEditFixture, ACancelledDialogLeavesTheText)

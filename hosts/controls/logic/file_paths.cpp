@@ -1,5 +1,7 @@
 #include "hosts/controls/logic/file_paths.h"
 
+#include "hosts/controls/model/property_kinds.h"
+
 #include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,40 +211,26 @@ std::string FindExistingFolder(const std::string& path)
 
 std::vector<std::string> FileDialogNameFilters(const std::string& filter)
 {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (at < filter.size()) {
-        const std::size_t bar = filter.find('|', at);
-        if (bar == std::string::npos) {
-            parts.push_back(filter.substr(at));
-            break;
-        }
-        parts.push_back(filter.substr(at, bar - at));
-        at = bar + 1;
-    }
     std::vector<std::string> filters;
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-        const std::string& description = parts[i];
-        if (description.empty())
-            break;  // the closing "||"
+    for (const CTQFileFilterPart& part : SplitFileFilter(filter)) {
         std::string patterns;
-        std::size_t p = 0;
-        while (p <= parts[i + 1].size()) {
-            std::size_t end = parts[i + 1].find(';', p);
-            if (end == std::string::npos)
-                end = parts[i + 1].size();
-            std::string pattern = parts[i + 1].substr(p, end - p);
-            const std::size_t first = pattern.find_first_not_of(' ');
-            pattern = first == std::string::npos ? std::string() : TrimRight(pattern.substr(first));
-            if (pattern == "*.*")
-                pattern = "*";
-            if (!pattern.empty())
-                patterns += (patterns.empty() ? "" : " ") + pattern;
-            p = end + 1;
-        }
-        filters.push_back(description + " (" + patterns + ")");
+        for (const std::string& pattern : part.patterns)
+            patterns += (patterns.empty() ? "" : " ") + (pattern == "*.*" ? std::string("*") : pattern);
+        filters.push_back(part.description + " (" + patterns + ")");
     }
     return filters;
+}
+
+std::vector<std::string> FileDialogSuffixes(const std::string& filter)
+{
+    std::vector<std::string> suffixes;
+    for (const CTQFileFilterPart& part : SplitFileFilter(filter)) {
+        const std::string first = part.patterns.empty() ? std::string() : part.patterns.front();
+        const bool plain = first.starts_with("*.") && first.size() > 2 &&
+                           first.find_first_of("*?[", 2) == std::string::npos;
+        suffixes.push_back(plain ? first.substr(2) : std::string());
+    }
+    return suffixes;
 }
 
 }  // namespace tqc

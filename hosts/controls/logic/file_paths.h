@@ -63,5 +63,9 @@ QEV_EXPORT std::string FindExistingFolder(const std::string& path);
 // filters of the toolkit's file dialog ("desc (*.txt *.log)"); "*.*" is every
 // file ("*") as on the system the filters were written for.
 QEV_EXPORT std::vector<std::string> FileDialogNameFilters(const std::string& filter);
+// The extension a saved name without one takes under each of those filters:
+// that of its first pattern ("*.wav" gives "wav"), none for "*", "*.*" or a
+// pattern with further wildcards.
+QEV_EXPORT std::vector<std::string> FileDialogSuffixes(const std::string& filter);
 
 }  // namespace tqc

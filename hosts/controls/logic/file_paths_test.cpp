@@ -131,6 +131,11 @@ TEST(FileDialogFilters, BecomeTheToolkitsNameFilters)
                 ElementsAre("Patches (*.qevx *.xml)", "Text (*.txt)"));
     EXPECT_THAT(FileDialogNameFilters(""), ElementsAre());
     EXPECT_THAT(FileDialogNameFilters("Broken|"), ElementsAre());  // no pattern
+    // The extension a name typed without one takes under each filter.
+    EXPECT_THAT(FileDialogSuffixes("Wave files (*wav)|*.wav|All files (*.*)|*.*||"), ElementsAre("wav", ""));
+    EXPECT_THAT(FileDialogSuffixes("Patches|*.qevx; *.xml|Any|*|Parts|*.p?|Tar|*.tar.gz||"),
+                ElementsAre("qevx", "", "", "tar.gz"));
+    EXPECT_THAT(FileDialogSuffixes(""), ElementsAre());
 }
 
 TEST(FileEditModes, ExactlyOneOfOpenSaveAndFolder)

@@ -1,5 +1,6 @@
 #include "hosts/controls/model/property_kinds.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/base/exceptions.h"
@@ -286,20 +287,72 @@ CTQValue CTQProperty_String::LoadValue(CTQXmlSettings& store, const char* key) c
     return CTQValue(text.GetString());
 }
 
+std::vector<CTQFileFilterPart> SplitFileFilter(const std::string& filter)
+{
+    const auto trimmed = [](const std::string& text) {
+        const std::size_t first = text.find_first_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    };
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at < filter.size();) {
+        const std::size_t bar = std::min(filter.find('|', at), filter.size());
+        fields.push_back(filter.substr(at, bar - at));
+        at = bar + 1;
+    }
+    std::vector<CTQFileFilterPart> parts;
+    for (std::size_t i = 0; i + 1 < fields.size() && !fields[i].empty(); i += 2) {
+        CTQFileFilterPart part{fields[i], {}};
+        const std::string& patterns = fields[i + 1];
+        for (std::size_t at = 0; at <= patterns.size();) {
+            const std::size_t end = std::min(patterns.find(';', at), patterns.size());
+            if (std::string pattern = trimmed(patterns.substr(at, end - at)); !pattern.empty())
+                part.patterns.push_back(std::move(pattern));
+            at = end + 1;
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+namespace {
+
+// Each entry once, as its description, with its patterns where the
+// description does not name them all.
+std::string ReadableFilter(const std::string& filter)
+{
+    std::vector<std::string> entries;
+    for (const CTQFileFilterPart& part : SplitFileFilter(filter)) {
+        std::string entry = part.description;
+        std::string patterns;
+        bool named = true;
+        for (const std::string& pattern : part.patterns) {
+            named = named && part.description.find(pattern) != std::string::npos;
+            patterns += (patterns.empty() ? "" : " ") + pattern;
+        }
+        if (!named)
+            entry += " (" + patterns + ")";
+        if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+            entries.push_back(std::move(entry));
+    }
+    std::string text;
+    for (const std::string& entry : entries)
+        text += (text.empty() ? "" : ", ") + entry;
+    return text;
+}
+
+}  // namespace
+
 CTQString CTQProperty_File::GetInfoText() const
 {
-    CTQString text(GetDescription());
-    if (!m_defaultExtension.IsEmpty()) {
-        text.Append("Def.Ext.: ");
-        text.Append(m_defaultExtension);
-        text.Append("; ");
-    }
-    if (!m_filter.IsEmpty()) {
-        text.Append("Filter: ");
-        text.Append(m_filter);
-        text.Append("; ");
-    }
-    return text;
+    std::string text = GetDescription().GetString();
+    std::string extras;
+    if (!m_defaultExtension.IsEmpty())
+        extras += std::string("Def.Ext.: ") + m_defaultExtension.GetString() + "; ";
+    if (const std::string filter = ReadableFilter(m_filter.GetString()); !filter.empty())
+        extras += "Filter: " + filter + "; ";
+    if (!extras.empty())
+        text += (text.empty() ? "" : "\n") + extras;
+    return CTQString(text.c_str());
 }
 
 void CTQProperty_File::SetFilter(const char* filter)

@@ -16,6 +16,8 @@
 // trigger stores nothing.
 #include <cstdint>
 #include <list>
+#include <string>
+#include <vector>
 
 #include "common/base/export.h"
 #include "common/graphics/win32_graphics.h"
@@ -162,6 +164,15 @@ class QEV_EXPORT CTQProperty_String : public CTQPropertyKindT<CTQProperty_String
     std::list<CTQString> m_suggestions;
 };
 
+// One entry of a file filter "desc|patterns|desc|patterns||": its description
+// and its patterns (separated by ';' in the filter), each trimmed.
+struct CTQFileFilterPart {
+    std::string description;
+    std::vector<std::string> patterns;
+};
+// The entries up to the closing "||" (an empty description) or the end.
+QEV_EXPORT std::vector<CTQFileFilterPart> SplitFileFilter(const std::string& filter);
+
 // A path, with what the file dialog needs.
 class QEV_EXPORT CTQProperty_File : public CTQPropertyKindT<CTQProperty_File, CTQProperty::pkFile> {
  public:
@@ -169,7 +180,9 @@ class QEV_EXPORT CTQProperty_File : public CTQPropertyKindT<CTQProperty_File, CT
 
     using CTQPropertyKindT::CTQPropertyKindT;
 
-    // The description, then "Def.Ext.: ext; " and "Filter: filter; " when set.
+    // The description, then on a line of their own "Def.Ext.: ext; " and
+    // "Filter: " with the filter's entries as a reader takes them
+    // ("Wave files (*.wav), All files (*.*); "), when set.
     CTQString GetInfoText() const override;
 
     const CTQString& GetDefaultExtension() const noexcept { return m_defaultExtension; }

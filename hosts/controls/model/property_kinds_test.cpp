@@ -181,13 +181,37 @@ TEST(PropertyKinds, FileInfoTextsAndDefaults)
     EXPECT_FALSE(file.GetSaveMode());
     EXPECT_TRUE(file.GetOverwritePrompt());
     EXPECT_TRUE(file.GetFileMustExist());
-    EXPECT_EQ(file.GetInfoText(), "InputFilter: All Files (*.*)|*.*||; ");
+    EXPECT_EQ(file.GetInfoText(), "Input\nFilter: All Files (*.*); ");
     file.SetDefaultExtension("qevx");
     file.SetFilter("Patches (*.qevx)|*.qevx||");
-    EXPECT_EQ(file.GetInfoText(), "InputDef.Ext.: qevx; Filter: Patches (*.qevx)|*.qevx||; ");
+    EXPECT_EQ(file.GetInfoText(), "Input\nDef.Ext.: qevx; Filter: Patches (*.qevx); ");
     file.SetFilter("");
     file.SetDefaultExtension("");
     EXPECT_EQ(file.GetInfoText(), "Input");
+}
+
+// A filter is told as its entries read: each once, its patterns added where its
+// description does not name them; the "|" fields and the closing "||" are not shown.
+TEST(PropertyKinds, AFileRowsFilterIsToldAsItsEntriesRead)
+{
+    CTQProperty_File file("F", "", "", nullptr, CTQValue(""), nullptr);
+    const std::pair<const char*, const char*> cases[] = {
+        {"Wave files (*wav)|*.wav|All files (*.*)|*.*|All files (*.*)|*.*||",
+         "Filter: Wave files (*wav) (*.wav), All files (*.*); "},
+        {"Patches|*.qevx; *.xml|Text (*.txt)|*.txt||", "Filter: Patches (*.qevx *.xml), Text (*.txt); "},
+        {"IR file (*.wav)|*.wav|All files (*.*)|*.*||", "Filter: IR file (*.wav), All files (*.*); "},
+        {"Broken|", ""},
+        {"|*.txt||", ""},
+    };
+    for (const auto& [filter, told] : cases) {
+        file.SetFilter(filter);
+        EXPECT_EQ(std::string(file.GetInfoText().GetString()), told) << filter;
+    }
+    const std::vector<CTQFileFilterPart> parts = SplitFileFilter("Patches|*.qevx; *.xml|All|*.*");
+    ASSERT_EQ(parts.size(), 2U);
+    EXPECT_EQ(parts[0].description, "Patches");
+    EXPECT_EQ(parts[0].patterns, (std::vector<std::string>{"*.qevx", "*.xml"}));
+    EXPECT_EQ(parts[1].patterns, (std::vector<std::string>{"*.*"}));
 }
 
 // ---- Enumerations ------------------------------------------------------------------------------

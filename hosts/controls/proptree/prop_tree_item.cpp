@@ -55,9 +55,14 @@ void CTQPropTreeItem::FinishEditing()
     if (m_applied)
         return;
     m_applied = true;
-    if (ApplyEdit() && m_owner) {
-        m_owner->SendTreeNotify(NotifyValueChanged, this);
-        Invalidate();
+    m_refused = CTQString();
+    if (ApplyEdit()) {
+        if (m_owner) {
+            m_owner->SendTreeNotify(NotifyValueChanged, this);
+            Invalidate();
+        }
+    } else if (m_owner && !m_refused.IsEmpty()) {
+        m_owner->SendTreeNotify(NotifyValueRefused, this);
     }
     if (m_owner)
         m_owner->ReloadEditors(this);

@@ -47,6 +47,9 @@ class QEV_EXPORT CTQPropTreeItem {
     virtual void RepositionEditor() {}
     virtual void ReloadEditor() {}
     virtual bool ApplyEdit() { return false; }
+    // The text of the last edit that ApplyEdit refused because it does not
+    // read as the row's value; empty when the last edit was not refused.
+    const CTQString& GetRefusedText() const noexcept { return m_refused; }
     virtual void BeginEdit() {}
     virtual void AbortEdit() {}
 
@@ -108,6 +111,9 @@ class QEV_EXPORT CTQPropTreeItem {
     // Invalidating a row invalidates its tree's whole window.
     void Invalidate() const;
 
+ protected:
+    void SetRefusedText(const CTQString& text) { m_refused = text; }
+
  private:
     friend class CTQPropTreeModel;
     void Set(std::uint32_t bits, bool on) noexcept { m_state = on ? (m_state | bits) : (m_state & ~bits); }
@@ -121,6 +127,7 @@ class QEV_EXPORT CTQPropTreeItem {
     int m_controlId = 0;
     std::uint32_t m_state = 0;
     bool m_applied = false;
+    CTQString m_refused;
     CTQRect m_expandRect{0, 0, 0, 0};
     CTQRect m_checkRect{0, 0, 0, 0};
     CTQPropTreeItem* m_parent = nullptr;

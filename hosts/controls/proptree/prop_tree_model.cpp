@@ -332,6 +332,11 @@ int CTQPropTreeModel::HighestOffset() const noexcept { return std::max(0, m_scro
 void CTQPropTreeModel::ScrollTo(int position)
 {
     m_host->FocusList();
+    ShowFrom(position);
+}
+
+void CTQPropTreeModel::ShowFrom(int position)
+{
     m_scroll = std::clamp(position, 0, HighestOffset());
     m_host->ScrollBarChanged();
     RelayoutShown();

@@ -25,6 +25,7 @@ enum EPropTreeNotify : int {
     NotifyColumnDrag = -1109,     // nonzero vetoes
     NotifyEditStarting = -1110,   // nonzero vetoes
     NotifyCheckClicked = -1112,
+    NotifyValueRefused = -1113,  // the row's editor refused the text typed (GetRefusedText)
 };
 
 // Hit codes of a point in list coordinates.
@@ -154,6 +155,8 @@ class QEV_EXPORT CTQPropTreeModel {
     void SetScrollOffset(int offset) noexcept { m_scroll = offset; }
     // Moves to a position between 0 and the maximum less the page less 1.
     void ScrollTo(int position);
+    // The same, leaving the focus where it is.
+    void ShowFrom(int position);
     void ScrollLines(int lines);
     void ScrollPages(int pages);
     // One wheel step (negative delta down); false when the range is too short.

@@ -162,13 +162,18 @@ bool CTQPropTreeItemMatrixBase::ApplyEdit()
     if (m_dialogOpen) {
         candidate = m_value;
     } else {
+        // A text that makes no matrix (a row of another length, a word) is
+        // refused with the text, for the control to say why.
         try {
             candidate.ConvertFrom(CTQValue(m_editorText.GetString()));
         } catch (const CTQLogicException&) {
+            SetRefusedText(m_editorText);
             return false;
         }
-        if (candidate.IsNull())
+        if (candidate.IsNull()) {
+            SetRefusedText(m_editorText);
             return false;
+        }
     }
     const bool equal = candidate.IsNull() == m_saved.IsNull() && (candidate.IsNull() || candidate == m_saved);
     if (equal)
@@ -179,6 +184,7 @@ bool CTQPropTreeItemMatrixBase::ApplyEdit()
             IsReal() ? candidate.GetMatrixReal().GetColumns() : candidate.GetMatrixInt().GetColumns();
         if ((m_requiredRows != 0 && rows != m_requiredRows) ||
             (m_requiredColumns != 0 && columns != m_requiredColumns)) {
+            SetRefusedText(m_dialogOpen ? TextFormOf(candidate) : m_editorText);
             m_value = m_saved;  // the dialog's matrix is not taken either
             return false;
         }

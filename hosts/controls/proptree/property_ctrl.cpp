@@ -1,7 +1,9 @@
 #include "hosts/controls/proptree/property_ctrl.h"
 
 #include <QApplication>
+#include <QToolTip>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/base/exceptions.h"
@@ -42,6 +44,7 @@ LRESULT CTQPropertyCtrl::OnTreeNotify(int code, tqc::CTQPropTreeItem* row)
     const LRESULT answer = CTQPropTree::OnTreeNotify(code, row);
     switch (code) {
     case tqc::NotifyValueChanged: OnItemChanged(row); return 0;
+    case tqc::NotifyValueRefused: OnItemRefused(row); return 0;
     case tqc::NotifyButtonClicked: OnBtnItemClicked(row); return 0;
     case tqc::NotifyCheckClicked: OnCheckClicked(row); return 0;
     default: return answer;
@@ -51,6 +54,22 @@ LRESULT CTQPropertyCtrl::OnTreeNotify(int code, tqc::CTQPropTreeItem* row)
 tqc::CTQPropTreeItem* CTQPropertyCtrl::CreateRow(int kind) { return tqc::CreatePropTreeRow(kind); }
 
 void CTQPropertyCtrl::Beep() { QApplication::beep(); }
+
+void CTQPropertyCtrl::OnEditRefused(tqc::CTQPropTreeItem* row, const CTQString& reason)
+{
+    Beep();
+    m_lastRefusal = reason;
+    QWidget* list = ListWindow()->viewport();
+    if (row == nullptr || !list->isVisible())
+        return;
+    // Shown once the key or click that ended the edit is handled: the editor
+    // that goes with it would take the tip along.
+    const CTQRect& value = row->GetValueRect();
+    const QPoint at = list->mapToGlobal(QPoint(value.left, value.bottom));
+    QTimer::singleShot(0, list, [list, at, text = QString::fromUtf8(reason.GetString())] {
+        QToolTip::showText(at, text, list);
+    });
+}
 
 void CTQPropertyCtrl::UpdateWindow() { ListWindow()->viewport()->repaint(); }
 

@@ -53,6 +53,8 @@ class QEV_EXPORT CTQPropertyCtrl : public CTQPropTree, public tqc::CTQPropertyRo
     // CTQPropertyRowSink
     tqc::CTQPropTreeItem* CreateRow(int kind) override;
     void Beep() override;
+    // The beep, and the reason in a tip under the row's value.
+    void OnEditRefused(tqc::CTQPropTreeItem* row, const CTQString& reason) override;
     void UpdateWindow() override;
     CTQPicture* GetPicture(Qev::HBITMAP bitmap, COLORREF transparent) override;
     void DeletePictures() override;
@@ -60,11 +62,14 @@ class QEV_EXPORT CTQPropertyCtrl : public CTQPropTree, public tqc::CTQPropertyRo
  public:
     // The pictures made so far, one for each bitmap and transparent colour.
     std::size_t PictureCount() const noexcept { return m_pictureCache.size(); }
+    // Why the last typed value was refused; empty before any refusal.
+    const CTQString& GetLastRefusal() const noexcept { return m_lastRefusal; }
 
  private:
     void CheckThread() const;
 
     UINT m_id = 0;
+    CTQString m_lastRefusal;
     std::map<std::pair<Qev::HBITMAP, COLORREF>, std::unique_ptr<CTQPicture>> m_pictureCache;
 };
 

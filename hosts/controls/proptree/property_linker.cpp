@@ -8,6 +8,7 @@
 #include "hosts/controls/model/compound_properties.h"
 #include "hosts/controls/model/property_kinds.h"
 #include "hosts/controls/model/shared_strings.h"
+#include "hosts/controls/proptree/row_refusals.h"
 
 namespace tqc {
 
@@ -64,6 +65,12 @@ CTQPropTreeItem* CTQLogicRowSink::CreateRow(int kind)
     case ERowKind::Edit: break;
     }
     return new CTQPropTreeItemEditBase;
+}
+
+void CTQLogicRowSink::OnEditRefused(CTQPropTreeItem* /*row*/, const CTQString& reason)
+{
+    Beep();
+    refusals.emplace_back(reason.GetString());
 }
 
 CTQPropertyLinker::CTQPropertyLinker(CTQPropTreeModel& tree, CTQPropertyRowSink& rows)
@@ -133,6 +140,11 @@ void CTQPropertyLinker::LinkPropertySetCollection(const std::list<CTQPropertySet
         }
     }
     m_tree.RefreshLayout();
+    // The same sets shown again (a row's edit that has its object's rows made
+    // anew) are shown where the user had scrolled to.
+    if (!copy.empty() && copy == m_lastSets)
+        m_tree.ShowFrom(m_lastScroll);
+    m_lastSets = copy;
     m_rows.UpdateWindow();
 }
 
@@ -157,6 +169,10 @@ void CTQPropertyLinker::EnableSorting(bool enable)
 
 void CTQPropertyLinker::Cleanup()
 {
+    if (!m_linkedSets.empty()) {
+        m_lastSets = m_linkedSets;
+        m_lastScroll = m_tree.GetScrollOffset();
+    }
     m_tree.RemoveAllItems();
     DetachAll();
     m_aggregateSet.RemoveAll();
@@ -520,8 +536,11 @@ CTQValue CTQPropertyLinker::GetValueFromItem(const CTQPropTreeItem* row)
                 result.SetMatrixInt(*static_cast<const CTQMatrixT<int>*>(data));
             break;
         default:
-            // An emptied number row has no value (the reader would take "" as 0).
-            if (*static_cast<const char*>(data) != '\0')
+            // An emptied number row has no value (the reader would take "" as 0),
+            // nor has a whole number beyond its type's range (the reader would
+            // keep it at the range's end).
+            if (*static_cast<const char*>(data) != '\0' &&
+                IntegerTextInRange(static_cast<const char*>(data), result.GetType()))
                 result.ConvertFrom(CTQValue(static_cast<const char*>(data)));
             // "nan" reads as a number that equals no value, not even its own:
             // no set could agree on it, and the row would go blank.
@@ -651,7 +670,7 @@ void CTQPropertyLinker::RefreshItemAttributes(CTQPropTreeItem* row)
 
 // ---- Writes into the sets ----------------------------------------------------------------------
 
-void CTQPropertyLinker::SetMultipleValues(CTQProperty* property, const CTQValue& value)
+bool CTQPropertyLinker::SetMultipleValues(CTQProperty* property, const CTQValue& value)
 {
     ForgetAgreements();  // the sets change here without telling this control
     std::list<CTQString> path;
@@ -667,6 +686,26 @@ void CTQPropertyLinker::SetMultipleValues(CTQProperty* property, const CTQValue&
             }
         }
     OnChangedProperty(property, refused ? CTQValue(value.GetType()) : property->GetValue());
+    return !refused;
+}
+
+bool CTQPropertyLinker::EverySetTakes(const CTQProperty* property, const CTQValue& value) const
+{
+    if (value.IsNull())
+        return true;
+    std::list<CTQString> path;
+    GetPathFromParam(property, path);
+    for (const CTQPropertySet* s : m_linkedSets)
+        if (const CTQProperty* q = FindAtPath(s, path)) {
+            try {
+                CTQValue next(q->GetValue().GetType());
+                next.ConvertFrom(value);
+                q->Validate(next);
+            } catch (const CTQLogicException&) {
+                return false;
+            }
+        }
+    return true;
 }
 
 void CTQPropertyLinker::SetMultipleEnabledStates(CTQProperty* property, bool enabled)
@@ -713,13 +752,35 @@ void CTQPropertyLinker::OnItemChanged(CTQPropTreeItem* row)
     CTQProperty* property = PropertyOf(row);
     if (!property)
         return;
+    const CTQString typed = TypedText(row);
     const CTQValue value = GetValueFromItem(row);
     if (!value.IsNull() || m_canNullify) {
-        SetMultipleValues(property, value);
+        if (!SetMultipleValues(property, value))
+            SayRefused(row, *property, typed);
         return;
     }
     OnChangedProperty(property, CTQValue(value.GetType()));
-    m_rows.Beep();
+    SayRefused(row, *property, typed);
+}
+
+void CTQPropertyLinker::OnItemRefused(CTQPropTreeItem* row)
+{
+    if (const CTQProperty* property = PropertyOf(row))
+        SayRefused(row, *property, row->GetRefusedText());
+}
+
+CTQString CTQPropertyLinker::TypedText(const CTQPropTreeItem* row)
+{
+    if (const auto* edit = dynamic_cast<const CTQPropTreeItemEditBase*>(row))
+        return edit->GetStoredText();
+    if (const auto* value = dynamic_cast<const CTQPropTreeValueItem*>(row))
+        return value->GetValueText();
+    return CTQString();
+}
+
+void CTQPropertyLinker::SayRefused(CTQPropTreeItem* row, const CTQProperty& property, const CTQString& typed)
+{
+    m_rows.OnEditRefused(row, RefusalText(property, typed.GetString()));
 }
 
 void CTQPropertyLinker::OnBtnItemClicked(CTQPropTreeItem* row)

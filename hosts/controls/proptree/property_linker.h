@@ -8,6 +8,7 @@
 // own derived controls override the listener operations.
 #include <list>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "common/base/export.h"
@@ -38,6 +39,9 @@ class QEV_EXPORT CTQPropertyRowSink {
     virtual CTQPropTreeItem* CreateRow(int kind) = 0;
     // The simple beep of a refused edit.
     virtual void Beep() {}
+    // A typed value the row or its property refused, with why (RefusalText):
+    // the beep, and the reason where the user typed it.
+    virtual void OnEditRefused(CTQPropTreeItem* /*row*/, const CTQString& /*reason*/) { Beep(); }
     // Redraw the invalidated rows.
     virtual void UpdateWindow() {}
     // The picture of a command row for a bitmap and its transparent colour,
@@ -53,7 +57,9 @@ class QEV_EXPORT CTQLogicRowSink : public CTQPropertyRowSink {
  public:
     CTQPropTreeItem* CreateRow(int kind) override;
     void Beep() override { ++beeps; }
+    void OnEditRefused(CTQPropTreeItem* row, const CTQString& reason) override;
     int beeps = 0;
+    std::vector<std::string> refusals;
 };
 
 class QEV_EXPORT CTQPropertyLinker : public CTQPropertyHandler {
@@ -98,15 +104,20 @@ class QEV_EXPORT CTQPropertyLinker : public CTQPropertyHandler {
     void SetItemSelected(EState state, CTQPropTreeItem* row, bool redraw);
     void RefreshItemAttributes(CTQPropTreeItem* row);
 
-    void SetMultipleValues(CTQProperty* property, const CTQValue& value);
+    // False when a linked set refused the value (the row then shows the null value).
+    bool SetMultipleValues(CTQProperty* property, const CTQValue& value);
+    // Whether every linked set's property at the path would take the value
+    // (it converts and its kind accepts it), before anything is written.
+    bool EverySetTakes(const CTQProperty* property, const CTQValue& value) const;
     void SetMultipleEnabledStates(CTQProperty* property, bool enabled);
     void SetMultipleSelectedStates(CTQProperty* property, bool selected);
     void PropagateValue(CTQProperty* property);
     void Cleanup();
 
-    // The tree's notifications NotifyValueChanged, NotifyButtonClicked and
-    // NotifyCheckClicked.
+    // The tree's notifications NotifyValueChanged, NotifyValueRefused,
+    // NotifyButtonClicked and NotifyCheckClicked.
     void OnItemChanged(CTQPropTreeItem* row);
+    void OnItemRefused(CTQPropTreeItem* row);
     void OnBtnItemClicked(CTQPropTreeItem* row);
     void OnCheckClicked(CTQPropTreeItem* row);
 
@@ -123,6 +134,10 @@ class QEV_EXPORT CTQPropertyLinker : public CTQPropertyHandler {
 
  protected:
     CTQPropTreeModel& Tree() noexcept { return m_tree; }
+    // The text the row was given, read before the row shows the aggregate again.
+    static CTQString TypedText(const CTQPropTreeItem* row);
+    // Tells the sink that the property refused the text typed in its row, and why.
+    void SayRefused(CTQPropTreeItem* row, const CTQProperty& property, const CTQString& typed);
 
  private:
     // The row of the reference set's property at the same path; none when the
@@ -149,6 +164,9 @@ class QEV_EXPORT CTQPropertyLinker : public CTQPropertyHandler {
     CTQPropertySet m_aggregateSet;
     CTQPropertySet* m_referenceSet = nullptr;
     std::list<CTQPropertySet*> m_linkedSets;
+    // The sets linked last and the scroll offset they were shown at when unlinked.
+    std::list<CTQPropertySet*> m_lastSets;
+    int m_lastScroll = 0;
     std::map<const CTQProperty*, CTQPropTreeItem*> m_itemByProperty;
     std::map<const CTQPropertyCategory*, CTQPropTreeItem*> m_itemByCategory;
     std::list<SItemInfo*> m_itemInfos;

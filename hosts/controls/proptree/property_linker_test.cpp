@@ -10,6 +10,7 @@
 #include "hosts/controls/model/compound_properties.h"
 #include "hosts/controls/model/property_kinds.h"
 #include "hosts/controls/model/property_test_support.h"
+#include "hosts/controls/proptree/row_refusals.h"
 
 namespace tqc {
 namespace property_linker_test {
@@ -345,6 +346,92 @@ class WrongRows : public CTQLogicRowSink {
  public:
     CTQPropTreeItem* CreateRow(int) override { return new CTQPropTreeItemEditBase; }
 };
+
+// A typed value that its row or its property refuses keeps the value and says
+// why: the text, the row's caption and the form and bounds the row takes. A
+// whole number beyond its type's range is refused, not held at the range's end.
+TEST_F(LinkerFixture, ARefusedTypedValueKeepsTheValueAndSaysTheTextAndTheRowsRule)
+{
+    auto* set = new CTQPropertySet("Block");
+    sets.push_back(set);
+    using IntDomain = CTQDomainT<std::int32_t>;
+    using RealDomain = CTQDomainT<double>;
+    new CTQProperty_Integer("Count", "Count", "", &general, Int(5), set);
+    (new CTQProperty_Integer("Level", "Level", "", &general, Int(7), set))
+        ->SetDomain(IntDomain{IntDomain::bdInclusive, 0, IntDomain::bdInclusive, 255});
+    new CTQProperty_LongInteger("Frames", "Frames", "", &general, CTQValue(12LL), set);
+    (new CTQProperty_Real("Gain", "Gain", "", &general, CTQValue(0.5), set))
+        ->SetDomain(RealDomain{RealDomain::bdExclusive, 0, RealDomain::bdNone, 0});
+    const RealDomain canvas{RealDomain::bdInclusive, -1e6, RealDomain::bdInclusive, 1e6};
+    (new CTQProperty_PointReal("Pos", "Position", "", &general, CTQValue(CTQPointReal{1, 2}), set))
+        ->SetDomains(canvas, canvas);
+    CTQMatrix kernel(2, 2);
+    (new CTQProperty_MatrixReal("Kernel", "Kernel", "", &general, CTQValue(kernel), set))->SetFixedRows(2);
+    (new CTQProperty_String("Key", "Password", "", &general, CTQValue("hunter2"), set))->SetPassword(true);
+    linker.LinkPropertySet(set);
+
+    struct Case {
+        const char* property;
+        const char* typed;
+        const char* shown;   // what the row shows afterwards
+        const char* reason;  // empty: taken
+    };
+    const Case cases[] = {
+        {"Count", "42", "42", ""},
+        {"Count", "abc", "42", "Count: \"abc\" is refused: the row takes a whole number in [ -2147483648, 2147483647 ]"},
+        {"Count", "99999999999", "42",
+         "Count: \"99999999999\" is refused: the row takes a whole number in [ -2147483648, 2147483647 ]"},
+        {"Count", "-2147483649", "42",
+         "Count: \"-2147483649\" is refused: the row takes a whole number in [ -2147483648, 2147483647 ]"},
+        {"Count", "2147483647", "2147483647", ""},
+        {"Count", "", "2147483647", "Count: \"\" is refused: the row takes a whole number in [ -2147483648, 2147483647 ]"},
+        {"Level", "256", "7", "Level: \"256\" is refused: the row takes a whole number in [ 0, 255 ]"},
+        {"Level", "12x", "7", "Level: \"12x\" is refused: the row takes a whole number in [ 0, 255 ]"},
+        {"Frames", "99999999999", "99999999999", ""},
+        {"Frames", "99999999999999999999", "99999999999",
+         "Frames: \"99999999999999999999\" is refused: the row takes a whole number in "
+         "[ -9223372036854775808, 9223372036854775807 ]"},
+        {"Gain", "0", "0.5", "Gain: \"0\" is refused: the row takes a number in ( 0, +Inf )"},
+        {"Gain", "nan", "0.5", "Gain: \"nan\" is refused: the row takes a number in ( 0, +Inf )"},
+        {"Pos", "1e9;5", "1; 2",
+         "Position: \"1e9;5\" is refused: the row takes two numbers separated by ';', X a number in "
+         "[ -1e+06, 1e+06 ] and Y a number in [ -1e+06, 1e+06 ]"},
+        {"Pos", "abc", "1; 2",
+         "Position: \"abc\" is refused: the row takes two numbers separated by ';', X a number in "
+         "[ -1e+06, 1e+06 ] and Y a number in [ -1e+06, 1e+06 ]"},
+        {"Kernel", "1 2; 3", "0 0; 0 0",
+         "Kernel: \"1 2; 3\" is refused: the row takes rows of numbers of one length, the numbers of a row "
+         "separated by spaces and the rows by ';', 2 rows"},
+        {"Kernel", "1 2 3", "0 0; 0 0",
+         "Kernel: \"1 2 3\" is refused: the row takes rows of numbers of one length, the numbers of a row "
+         "separated by spaces and the rows by ';', 2 rows"},
+        {"Kernel", "1 2; 3 4", "1 2; 3 4", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " <- " + c.typed);
+        sink.refusals.clear();
+        CTQPropTreeItem* row = RowOf(c.property);
+        row->StartEditing();
+        if (auto* edit = dynamic_cast<CTQPropTreeItemEditBase*>(row))
+            edit->m_editorText = c.typed;
+        else
+            dynamic_cast<CTQPropTreeItemMatrixBase&>(*row).m_editorText = c.typed;
+        row->FinishEditing();
+        if (row->GetRefusedText().IsEmpty())
+            linker.OnItemChanged(row);
+        else
+            linker.OnItemRefused(row);
+        EXPECT_EQ(Shown(c.property), c.shown);
+        if (*c.reason == '\0') {
+            EXPECT_TRUE(sink.refusals.empty()) << sink.refusals.front();
+        } else {
+            ASSERT_EQ(sink.refusals.size(), 1U);
+            EXPECT_EQ(sink.refusals.front(), c.reason);
+        }
+    }
+    // A password is refused without being repeated.
+    EXPECT_EQ(std::string(RefusalText(*set->GetProperty("Key"), "secret").GetString()), "Password: the text is refused");
+}
 
 TEST(LinkerFailures, ARowOfAnotherClassIsACastError)
 {

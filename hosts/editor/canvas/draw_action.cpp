@@ -115,10 +115,15 @@ void CTQDrawAction_PinMove::Replay()
 
 CTQDrawAction_PropChange::CTQDrawAction_PropChange(CTQDrawView* view, const CTQProperty* property,
                                                    const CTQValue& value)
-    : CTQDrawAction_LinkMgmt(view), m_name(property->GetName().GetString()), m_value(value)
+    : CTQDrawAction_LinkMgmt(view), m_value(value)
 {
-    for (const CTQProperty* p = property; p != nullptr; p = p->GetParent())
+    // Named as the property bar names its row (and its parents' rows): by
+    // caption, by id where there is none.
+    for (const CTQProperty* p = property; p != nullptr; p = p->GetParent()) {
         m_path.insert(m_path.begin(), p->GetName().GetString());
+        const char* shown = p->GetCaption().IsEmpty() ? p->GetName().GetString() : p->GetCaption().GetString();
+        m_name.insert(0, m_name.empty() ? std::string(shown) : std::string(shown) + ".");
+    }
     for (const CTQDrawObject* object : view->GetSelection()) {
         const CTQProperty* own = ResolvePath(object, m_path);
         m_entries.push_back({object->GetId(), own != nullptr ? own->GetValue() : CTQValue()});

@@ -181,7 +181,7 @@ TEST_F(History, NamesOfTheActionKinds)
     std::list<CTQString> names;
     history().GetUndoNames(names);
     const std::vector<std::string> got(names.begin(), names.end());
-    EXPECT_EQ(got, (std::vector<std::string>{"Resize", "Align", "Change Order", "Change Property: 'Appearance.Pos'",
+    EXPECT_EQ(got, (std::vector<std::string>{"Resize", "Align", "Change Order", "Change Property: 'Position'",
                                              "Move"}));
     EXPECT_EQ(std::string(view.GetCommandUI(kCmdEditUndo).text), "&Undo Resize");
 }

@@ -254,6 +254,8 @@ class CTQDrawView {
     virtual void UpdateCommand(CTQDrawCommand& command);
     virtual bool OnPropertyValueChanged(CTQProperty* property, const CTQValue& value);
     virtual void OnPropertyCheckChanged(CTQProperty* /*property*/, bool /*checked*/) {}
+    // The property control refused a typed value, and says why.
+    virtual void OnPropertyValueRefused(const char* /*reason*/) {}
     virtual void OnEditCut() {}
     virtual void OnEditCopy() {}
     virtual void OnEditPaste() {}

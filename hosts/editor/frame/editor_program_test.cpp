@@ -2118,6 +2118,88 @@ TEST_F(EditorProgramTest, NanTypedIntoARealRowIsRefusedAndTheRowShowsTheValueItH
     }
 }
 
+// A value typed into a row that its rule refuses keeps the block's value and
+// says why where it was typed: a tip under the row and the status bar name the
+// text, the row and what the row takes (a whole number's bounds among them).
+TEST_F(EditorProgramTest, AValueTypedThatItsRowRefusesIsSaidWithTheRowsRuleUnderTheRowAndInTheStatusBar)
+{
+    const std::string path = s_folder->folder / "refusals.qevx";
+    {
+        Program program(s_folder->folder.Path(), s_folder->kernel, {});
+        ASSERT_TRUE(program.started);
+        Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
+        Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
+        for (const char* id : {"int_generator", "doublematrix_generator"}) {
+            Qev::counted_ref<Qev::IBlock> block(services->CreateBlock("kernel", id));
+            ASSERT_TRUE(block) << id;
+            dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+            patch->AddBlock(block.get(), id);
+        }
+        patch->SavePatch(path.c_str(), "", "");
+        EXPECT_TRUE(program.frame->close());
+    }
+    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CPatchView& view = ViewOf(*frame.GetActiveChild());
+    frame.GetPropertyBar()->GetTabs()->setCurrentIndex(0);
+    CTQDrawPropTree& control = *frame.GetPropertyBar()->GetPropertyCtrl();
+    const std::string whole = "a whole number in [ -2147483648, 2147483647 ]";
+    struct Case {
+        const char* block;
+        const char* row;  // a parameter's id, or the view's own property
+        const char* typed;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"int_generator", "value", "abc", "\"abc\" is refused: the row takes " + whole},
+        {"int_generator", "value", "99999999999", "\"99999999999\" is refused: the row takes " + whole},
+        {"int_generator", "Appearance.Pos", "1e9;5",
+         "Position: \"1e9;5\" is refused: the row takes two numbers separated by ';', X a number in [ -1e+06, 1e+06 ]"},
+        {"doublematrix_generator", "value", "1 2; 3",
+         "\"1 2; 3\" is refused: the row takes rows of numbers of one length"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + " " + c.row + " <- " + c.typed);
+        auto* block = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock(c.block)));
+        ASSERT_NE(block, nullptr);
+        view.SelectOnly(block);
+        view.RefreshProperties();
+        QApplication::processEvents();
+        CTQProperty* property = std::string(c.row).starts_with("Appearance.") ? block->FindProperty(c.row)
+                                                                              : block->Parameters().FindItem(c.row);
+        ASSERT_NE(property, nullptr);
+        CTQPropTreeItem* row = control.GetItemFromProperty(property);
+        ASSERT_NE(row, nullptr);
+        control.Model().ScrollIntoView(row);
+        QApplication::processEvents();
+        const std::string before = ValueText(row);
+        const CTQRect& cell = row->GetValueRect();
+        QTest::mouseClick(control.GetListWindow(), Qt::LeftButton, {}, QPoint(cell.left + 20, (cell.top + cell.bottom) / 2));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        view.FlushParameterValues();
+        QApplication::processEvents();
+        EXPECT_EQ(ValueText(row), before);
+        // Nothing changed: no step to undo, the patch as it was saved.
+        EXPECT_FALSE(view.GetHistory().CanUndo());
+        EXPECT_FALSE(view.GetDocument().IsModified());
+        const std::string said = control.GetLastRefusal().GetString();
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(frame.GetStatusPane()->text().toStdString(), said);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, kShowWaitMs));
+        EXPECT_EQ(QToolTip::text().toStdString(), said);
+        Shot(frame, (std::string("program_refused_") + c.typed[0]).c_str());
+        QToolTip::hideText();
+    }
+    EXPECT_TRUE(frame.close());
+}
+
 // The handle of a scroll bar, in its own pixels.
 QRect SliderHandle(const QScrollBar& bar)
 {
@@ -2295,6 +2377,11 @@ TEST_F(EditorProgramTest, ADropDownRowOfThePropertyBarTakesTheItemChosenWithTheM
     const auto shown = [&] { return syncIn->GetValue().AsBool(false) ? 1 : 0; };
     ASSERT_EQ(operation(), 3);  // Multiply
     ASSERT_EQ(shown(), 0);
+    // A bar of a few rows, which the choices are made scrolled down in.
+    demo.frame->GetPropertyBar()->window()->resize(demo.frame->width(), 420);
+    demo.ParameterItem(*scale, "op_type");
+    QApplication::processEvents();
+    ASSERT_GT(control.Model().GetScrollMaximum(), control.GetListWindow()->height());
     struct Case {
         const char* row;   // a parameter id, or the view's own row
         ChosenWith way;
@@ -2322,10 +2409,16 @@ TEST_F(EditorProgramTest, ADropDownRowOfThePropertyBarTakesTheItemChosenWithTheM
         CTQPropTreeItem* row = rowOf();
         ASSERT_NE(row, nullptr);
         const std::int32_t before = c.value();
+        // The bar scrolled to the row's end of the list stays there.
+        control.Model().ScrollTo(control.Model().GetScrollMaximum());
+        control.Model().ScrollIntoView(row);
+        QApplication::processEvents();
+        const int scrolled = control.Model().GetScrollOffset();
         const std::string chosen = ChooseInRow(control, *row, c.text, c.way);
         ASSERT_FALSE(chosen.empty());
         demo.view->FlushParameterValues();
         QApplication::processEvents();
+        EXPECT_EQ(control.Model().GetScrollOffset(), scrolled);
         if (c.expected >= 0) {
             EXPECT_EQ(c.value(), c.expected);
         } else {

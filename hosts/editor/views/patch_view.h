@@ -282,6 +282,8 @@ class CPatchView : public CTQDrawView,
     // The check box beside a parameter of the selected blocks: the export
     // recorded as one action, then applied to every selected block.
     void OnPropertyCheckChanged(CTQProperty* property, bool checked) override;
+    // The reason in the status bar, as a refused link's is.
+    void OnPropertyValueRefused(const char* reason) override;
     void OnPropertyCheckToggled(const std::string& parameter, bool exported);
 
     // ---- Subpatches ---------------------------------------------------------------------------

@@ -308,6 +308,12 @@ void CPatchView::OnLinkRefused(CTQLinkPin* source, CTQLinkPin* target)
     m_frame->SetStatusText(RefusedLinkText(*from, *to).c_str());
 }
 
+void CPatchView::OnPropertyValueRefused(const char* reason)
+{
+    if (m_frame != nullptr)
+        m_frame->SetStatusText(reason);
+}
+
 void CPatchView::OnPropertyCheckChanged(CTQProperty* property, bool checked)
 {
     // Only a parameter's item has the export check box.

@@ -824,8 +824,12 @@ TEST_F(PatchViewWidgetTest, AScriptAddsLinksCopiesCutsAndPastesThenUndoesEverySt
     const double before = value();
     EditParameter(control, generator, "value", "7.25");
     EXPECT_EQ(value(), 7.25);
-    ASSERT_EQ(std::string(canvas.GetHistory().GetNextUndo()->GetName().GetString()).rfind("Change Property: '", 0),
-              0u);
+    // The undo list names the parameter as its row in the bar does, not by its id.
+    const tqc::CTQPropTreeItem* valueRow = control.GetItemFromProperty(generator->Parameters().FindItem("value"));
+    ASSERT_NE(valueRow, nullptr);
+    EXPECT_EQ(std::string(canvas.GetHistory().GetNextUndo()->GetName().GetString()),
+              std::string("Change Property: '") + valueRow->GetLabel().GetString() + "'");
+    EXPECT_STRNE(valueRow->GetLabel().GetString(), "Settings.value");
     SaveScreenshot(properties.grab().toImage(), "editing_parameter_edited.png");
 
     // A label and a patch pin, the pin linked from the first delay with the mouse.

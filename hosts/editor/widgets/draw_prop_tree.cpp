@@ -44,16 +44,26 @@ void CTQDrawPropTree::OnItemValueChanged(tqc::CTQPropTreeItem* row)
     CTQProperty* property = PropertyOfRow(row);
     if (property == nullptr)
         return;
+    const CTQString typed = TypedText(row);
     const CTQValue value = GetValueFromItem(row);
     if (!value.IsNull() || CanNullifyProperty()) {
-        // The view records the values before the edit, then every set takes the new one.
-        if (m_view != nullptr)
+        // The view records the values before the edit, then every set takes
+        // the new one; a value that a set refuses is no step to undo.
+        if (m_view != nullptr && EverySetTakes(property, value))
             m_view->OnPropertyValueChanged(property, value);
-        SetMultipleValues(property, value);
+        if (!SetMultipleValues(property, value))
+            SayRefused(row, *property, typed);
         return;
     }
     OnChangedProperty(property, CTQValue(value.GetType()));
-    Beep();
+    SayRefused(row, *property, typed);
+}
+
+void CTQDrawPropTree::OnEditRefused(tqc::CTQPropTreeItem* row, const CTQString& reason)
+{
+    CTQPropertyCtrl::OnEditRefused(row, reason);
+    if (m_view != nullptr)
+        m_view->OnPropertyValueRefused(reason.GetString());
 }
 
 void CTQDrawPropTree::OnItemCheckChanged(tqc::CTQPropTreeItem* row)

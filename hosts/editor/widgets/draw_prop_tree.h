@@ -16,6 +16,8 @@ class CTQDrawPropTree : public CTQPropertyCtrl, public IDrawPropertyLink {
 
  protected:
     LRESULT OnTreeNotify(int code, tqc::CTQPropTreeItem* row) override;
+    // The control's tip under the row, and the reason to the view (its status bar).
+    void OnEditRefused(tqc::CTQPropTreeItem* row, const CTQString& reason) override;
 
  private:
     CTQProperty* PropertyOfRow(const tqc::CTQPropTreeItem* row) const;
