@@ -394,6 +394,12 @@ TEST_P(FailedPhase, QuotesTheBlocksOwnReasonWhateverItsLevel)
     EXPECT_EQ(run.status, kDidNotRun) << run.err;
     EXPECT_THAT(run.err, HasSubstr("The patch " + folder / row.file + " did not run: " + InFolder(row.said, folder)));
     EXPECT_THAT(run.err, Not(HasSubstr("gave no reason")));
+    // The log says the failed method once, after the block's own reason.
+    std::size_t lines = 0;
+    for (std::size_t at = run.out.find(": error in method "); at != std::string::npos;
+         at = run.out.find(": error in method ", at + 1))
+        ++lines;
+    EXPECT_LE(lines, 1u) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

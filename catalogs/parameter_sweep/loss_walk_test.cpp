@@ -64,11 +64,6 @@ const std::vector<Explained> kExplained = {
      "trains on a thread of its own: the training that its last Execute asks for may be cut short by its Done "
      "before it writes the model, so whether a refused write of the model comes within the case is a race (a "
      "refused write of the model or the log is told, naming the file and why)"},
-    {"system", "wave_output",
-     "the walk finds its only client on its JACK server at the loss to be PortAudio's own, of its device list, and "
-     "no stream of its own open on it: nothing of the walk's input was playing when the server went away, and "
-     "nothing is told of it after (the server going away while it plays is told by its device: "
-     "wave_output_jack_test)"},
 };
 
 const Explained* ExplanationOf(const ClassResult& result)

@@ -9,10 +9,12 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -76,6 +78,7 @@
 #include "qev/IOpenedNames.h"
 #include "qev/IPatch.h"
 #include "qev/IPatchModelServices.h"
+#include "qev/IPCMAudioBuffer.h"
 #include "qev/IPinSignatures.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
@@ -98,7 +101,8 @@ constexpr double kPeerLossSeconds = 3.0;
 // The detail of a case of a sound server's loss: the block's clients on it.
 constexpr const char* kClientsKey = "clients";
 // The JACK server of the walk of a sound server, as the sweep's shards run
-// theirs (the sound blocks' default rate).
+// theirs (the sound blocks' default rate), unless the class declares the
+// rate of the sound it gives out.
 constexpr int kJackRate = 44100;
 constexpr int kJackPeriod = 256;
 // A value set while the block runs that takes longer has waited on something.
@@ -2114,6 +2118,38 @@ public:
     }
     // What each input is given: the class of the value made for it and its
     // shape, or that none could be made.
+    // The rate of the PCM sound the block gives out after an Init with its
+    // defaults and the needs' values, as its outputs' init infos declare it;
+    // 0 for a block that gives out none (or whose Init declares none).
+    std::int32_t DeclaredSoundRate()
+    {
+        MessageRecorder messages(m_kernel.Dispatcher());
+        CaseFaults quiet(-1, true);
+        m_messages = &messages;
+        m_faults = &quiet;
+        std::int32_t rate = 0;
+        {
+            Held<IBlock> block = NewBlock();
+            IBlockOperations& operations = Operations(block.get());
+            std::vector<Held<IDatatype>> held;
+            FeedInputs(block.get(), held);
+            MakeOutputs(block.get(), held);
+            SetRunning(block.get(), true);
+            operations.Init(&m_clock, &m_engine, 0, 0);
+            auto* outputs = Signature(block.get()).GetOutputs();
+            for (std::int32_t i = 0; outputs && i < outputs->GetCount() && rate <= 0; ++i)
+                if (IDatatype* datatype = outputs->GetAt(i)->GetDatatype())
+                    if (auto* info = dynamic_cast<IBasePCMAudioBufferInitInfo*>(datatype->GetInitInfo()))
+                        rate = info->GetSampleRate();
+            operations.Done();
+            SetRunning(block.get(), false);
+            operations.DoneInstance();
+        }
+        m_messages = nullptr;
+        m_faults = nullptr;
+        return std::max(rate, 0);
+    }
+
     std::string Choices()
     {
         auto& model = dynamic_cast<IPatchModelServices&>(m_kernel.Services());
@@ -2277,7 +2313,10 @@ private:
                     if (i == 1) {
                         if (whileRunning)
                             whileRunning();
-                        FireTriggers(block);
+                        // A sound server's case fires none: a stop trigger
+                        // would close the stream whose loss it is about.
+                        if (!m_case || m_case->loss != Loss::kJackServer)
+                            FireTriggers(block);
                     }
                     m_messages->Calling("Execute", Phase::Running);
                     executed += Heard("Execute", operations.Execute()) ? 1 : 0;
@@ -2462,6 +2501,69 @@ HostileFiles MakeHostileFiles(const std::string& folder)
     return files;
 }
 
+// The rate of the child's JACK server in the walk of a sound server: that of
+// the sound the class gives out as its Init declares it (DeclaredSoundRate),
+// found by a process of its own before the server starts, since the kernel's
+// sound libraries look for the server as they load; the sweep's own rate
+// for a class that gives out none.
+std::int32_t SoundServerRate(const ClassRun& given, const ClassNeeds* needs, const Substitutions& values)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return kJackRate;
+    const pid_t probe = ::fork();
+    if (probe < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return kJackRate;
+    }
+    if (probe == 0) {
+        ::close(ends[0]);
+        // Nothing of the probe's starts a server of its own.
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        std::int32_t rate = 0;
+        try {
+            Kernel kernel(given.kernelLibrary, given.kernelFolder);
+            std::vector<std::string> unmet;
+            ClassRun run = given;
+            if (needs) {
+                for (const NeededDeviceName& device : needs->deviceNames)
+                    kernel.Get().GetDeviceMapper()->MapVirtualDevice(device.catalog, device.deviceClass,
+                                                                     device.physicalID, device.name);
+                run = WithKnownNeeds(given, *needs, values, unmet);
+            }
+            std::vector<Parameter> parameters;
+            {
+                Held<IBlock> reference = MakeBlock(kernel, run);
+                parameters = ParametersOf(kernel.Services(), reference.get());
+                Operations(reference.get()).DoneInstance();
+            }
+            CaseRunner runner(kernel, run, parameters);
+            runner.ChooseInputValues();
+            if (run.giveNeeds)
+                runner.ChooseNeeds();
+            rate = runner.DeclaredSoundRate();
+        } catch (...) {
+            rate = 0;
+        }
+        const ssize_t written = ::write(ends[1], &rate, sizeof rate);
+        ::_exit(written == sizeof rate ? 0 : 1);
+    }
+    ::close(ends[1]);
+    std::int32_t rate = 0;
+    pollfd answer{ends[0], POLLIN, 0};
+    // A kernel's loading and one Init: seconds.
+    constexpr int kProbeMilliseconds = 60000;
+    const bool answered = ::poll(&answer, 1, kProbeMilliseconds) == 1 &&
+                          ::read(ends[0], &rate, sizeof rate) == static_cast<ssize_t>(sizeof rate);
+    ::close(ends[0]);
+    if (!answered)
+        ::kill(probe, SIGKILL);
+    while (::waitpid(probe, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return answered && rate > 0 ? rate : kJackRate;
+}
+
 }  // namespace sweep_child
 
 using namespace sweep_child;
@@ -2479,7 +2581,8 @@ int RunClass(const ClassRun& given)
     // the kernel, whose sound libraries look for the server as they load.
     Qev::testing::JackServer jack;
     std::string jackUnmet;
-    if (given.losses && given.jackLosses && !jack.Start(kJackRate, kJackPeriod, Qev::testing::JackServer::Ready::kClient))
+    if (given.losses && given.jackLosses &&
+        !jack.Start(SoundServerRate(given, needs, values), kJackPeriod, Qev::testing::JackServer::Ready::kClient))
         jackUnmet = "no JACK server of the walk's own came up: " + Printable(jack.LogTail(3), 300);
     try {
         std::set_new_handler(&OnAllocationRefused);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +53,18 @@ bool ImpulseResponse(const std::string& path, std::string& why)
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<std::int16_t>(16000 >> std::min<std::size_t>(i, 14));
     return Write(path, testing::WaveFile16(samples, 1, 44100), why);
+}
+
+// Five seconds of a 440 Hz tone at half scale, 16-bit mono at 44100 Hz: a
+// sound that still plays when a case's peer goes away.
+bool PlayedTone(const std::string& path, std::string& why)
+{
+    constexpr int kRate = 44100;
+    std::vector<std::int16_t> samples(5 * kRate);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(
+            std::lround(16384.0 * std::sin(2.0 * 3.14159265358979323846 * 440.0 * static_cast<double>(i) / kRate)));
+    return Write(path, testing::WaveFile16(samples, 1, kRate), why);
 }
 
 // An analysis file of 60 frames of a 440 Hz partial and its octave, each of
@@ -208,6 +221,10 @@ const std::vector<ClassNeeds>& KnownNeeds()
          .classID = "framegrabber",
          .presets = {"deviceid=sweep board"},
          .deviceNames = {{"epix", "Epix_board_device", "0", "sweep board"}}},
+        {.catalog = "system",
+         .classID = "file_player",
+         .presets = {"status=0"},
+         .files = {{"played.wav", &PlayedTone, "filename"}}},
         {.catalog = "system",
          .classID = "mixer_output",
          .files = {{"mixers.txt", &ScriptedMixer}},

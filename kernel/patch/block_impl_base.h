@@ -918,11 +918,12 @@ private:
     {
         log.info("Block " + GetBlockName() + ": method " + method + " " + phase + "\n");
     }
-    void ReportMethodError(block_detail::call_log& log, std::int32_t logLevel, const char* method)
+    // The message alone: the kernel's log takes it as it takes the block's
+    // own, after them (a line of the call log too said it twice, before the
+    // block's reason).
+    void ReportMethodError(block_detail::call_log&, std::int32_t, const char* method)
     {
         const std::string text = "Block " + GetBlockName() + ": error in method " + method + "\n";
-        if (logLevel > 1)
-            log.error(text);
         NotifyMessage(MESSAGE_LEVEL_ERROR, text.c_str());
     }
     // A stored signature the block refused (an earlier version's, one that

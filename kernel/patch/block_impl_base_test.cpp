@@ -179,8 +179,15 @@ TEST_F(BlockBaseTest, FailuresOfLifeHooksAreReportedAndContained)
         "Block tests::adder: the memory ran out in method Execute: an allocation of the block was refused\n";
     const Case cases[] = {
         {Outcome::ThrowBadAlloc, 0, {}, {memory}, {"3 " + memory}},
-        {Outcome::Fail, 2, {}, {failed}, {"3 " + failed}},
+        // A failure is said once, by the block's message, at every level: the
+        // call log only traces the call, where the level asks for it.
+        {Outcome::Fail, 2, {}, {failed}, {}},
         {Outcome::Fail, 1, {}, {failed}, {}},
+        {Outcome::Fail,
+         6,
+         {},
+         {failed},
+         {"1 Block tests::adder: method Execute starting\n", "1 Block tests::adder: method Execute returned\n"}},
         {Outcome::ThrowStandard, 2, {standard}, {}, {"3 " + standard}},
         {Outcome::ThrowStandard, 0, {standard}, {}, {}},
         {Outcome::ThrowKernel, 1, {kernel}, {}, {"3 " + kernel}},
@@ -618,14 +625,16 @@ TEST_F(BlockBaseTest, AllLinesOfOneCallFormOneLogEntry)
     block->outcomes["Execute"] = Outcome::Fail;
     block->Execute();
     block->Execute();
-    // starting, error, returned: one entry per Execute.
-    ASSERT_EQ(services.logger.lines.size(), 6u);
+    // starting, returned: one entry per Execute (the failure is the block's
+    // message, which the repeat filter shows once).
+    ASSERT_EQ(services.logger.lines.size(), 4u);
     const std::vector<std::int32_t>& entries = services.logger.entries;
-    EXPECT_EQ(std::vector<std::int32_t>(entries.begin(), entries.begin() + 3),
-              std::vector<std::int32_t>(3, entries[0]));
-    EXPECT_EQ(std::vector<std::int32_t>(entries.begin() + 3, entries.end()),
-              std::vector<std::int32_t>(3, entries[3]));
-    EXPECT_NE(entries[0], entries[3]);
+    EXPECT_EQ(std::vector<std::int32_t>(entries.begin(), entries.begin() + 2),
+              std::vector<std::int32_t>(2, entries[0]));
+    EXPECT_EQ(std::vector<std::int32_t>(entries.begin() + 2, entries.end()),
+              std::vector<std::int32_t>(2, entries[2]));
+    EXPECT_NE(entries[0], entries[2]);
+    EXPECT_EQ(Posted(3), std::vector<std::string>{"Block tests::adder: error in method Execute\n"});
 }
 
 TEST_F(BlockBaseTest, LogLevelFollowsTheParameterAndItsDatatypeObject)

@@ -227,6 +227,12 @@ bool CAudioSoundInputImpl::OnInit()
 
 void CAudioSoundInputImpl::Attach()
 {
+    {
+        // A device attached again may stop again, and is said again.
+        std::lock_guard guard(m_lock);
+        m_stopped.clear();
+        m_stopTold = false;
+    }
     try {
         IDevice* device = GetKernelServices()->CreateDevice("system", device_classes::kWaveInput,
                                                             m_device ? m_device->GetValue() : "");
@@ -254,6 +260,7 @@ bool CAudioSoundInputImpl::OnStart()
     std::lock_guard guard(m_lock);
     m_lost = 0;
     m_read = m_write = m_queued = 0;
+    m_stopTold = false;
     return true;
 }
 
@@ -263,6 +270,16 @@ bool CAudioSoundInputImpl::OnExecute()
         const TIME now = GetClock()->GetTime();
         bool more = false;
         std::int64_t lost = 0;
+        std::string stopped;
+        {
+            std::lock_guard guard(m_lock);
+            if (!m_stopTold && !m_stopped.empty()) {
+                stopped.swap(m_stopped);
+                m_stopTold = true;
+            }
+        }
+        if (!stopped.empty())
+            NotifyError("%s", stopped.c_str());
         {
             std::lock_guard guard(m_lock);
             if (m_queued == 0)
@@ -346,5 +363,16 @@ void CAudioSoundInputImpl::CCallback::OnFormat(std::int32_t, std::int32_t, std::
 }
 
 void CAudioSoundInputImpl::CCallback::OnBuffer(const void* data) { m_block.Captured(data); }
+
+void CAudioSoundInputImpl::CCallback::OnStopped(const char* text)
+{
+    {
+        std::lock_guard guard(m_block.m_lock);
+        if (m_block.m_stopped.empty())
+            m_block.m_stopped = text;
+    }
+    // Said on the block's thread, at the execution it asks for.
+    m_block.RequestActivation();
+}
 
 }  // namespace Qev::system

@@ -23,9 +23,12 @@
 //
 // The device's format must have the block's rate and buffer size; a device
 // already open by another user with another one is not joined, and the
-// block outputs nothing.
+// block outputs nothing. A device that stops capturing by itself (its sound
+// server gone) is an error of the block's run, said once with the device's
+// text at the execution that it asks for.
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "catalogs/system/devices/wave_input_device.h"
@@ -68,6 +71,7 @@ private:
         void OnFormat(std::int32_t rate, std::int32_t samples, std::int32_t channels, std::int32_t format,
                       std::int32_t buffers) override;
         void OnBuffer(const void* data) override;
+        void OnStopped(const char* text) override;
 
     private:
         CAudioSoundInputImpl& m_block;
@@ -106,6 +110,9 @@ private:
     // The open device's format (OnFormat).
     std::int32_t m_deviceFormat = kCapture16BitsSigned;
     std::int32_t m_deviceChannels = kDefaultChannels;
+    // The device's stop, not yet said; whether it was said this run.
+    std::string m_stopped;
+    bool m_stopTold = false;
 };
 
 }  // namespace Qev::system

@@ -140,14 +140,16 @@ TEST_F(WaveInputOnJack, ThePatchHearsTheServersRateWithoutLossAndStopsCleanlyWhe
         EXPECT_EQ(IntOutput(input, "lost_buffers_count"), 0);
 
         IDevice* device = Services().CreateDevice("system", kWaveInput, kJackInput);
-        DeviceMessages messages(device);
+        DeviceMessages deviceMessages(device);
+        DeviceMessages messages(input);
         m_server.Stop();
-        ASSERT_TRUE(RunningPatch::WaitFor([&] { return !messages.Texts().empty(); })) << "no message from the device";
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return !messages.Texts().empty(); })) << "no message from the block";
         const std::int32_t stopped = IntOutput(counter, "Output");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_EQ(IntOutput(counter, "Output"), stopped) << "nothing more after the stop";
         EXPECT_EQ(messages.Texts(),
                   std::vector<std::string>{"3: The audio input device 0 stopped capturing: the JACK server went away.\n"});
+        EXPECT_TRUE(deviceMessages.Texts().empty()) << "the block says it, as its own error";
         const auto before = std::chrono::steady_clock::now();
         patch.Stop();
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5))
@@ -236,7 +238,9 @@ TEST_F(WaveInputOnJack, APatchInTheConsoleCountsTwoSecondsOfBuffersAtTheServersR
 // The JACK server killed while the console captures and plays, and started
 // again: the console's next repetition opens the wave input and output anew
 // on the new server, in the same process, and both deliver buffers again
-// (the input's counted in the patch's file, the output's tone heard).
+// (the input's counted in the patch's file, the output's tone heard). The
+// first repetition's loss is one error of the run of each block, and the
+// console's status is that of a run with errors.
 TEST_F(WaveInputOnJack, InputAndOutputDeliverAgainInTheSameConsoleRunOnceTheServerIsBack)
 {
     tqc::testing::TestFolder folder(tqc::testing::MemoryFolder());
@@ -270,7 +274,16 @@ TEST_F(WaveInputOnJack, InputAndOutputDeliverAgainInTheSameConsoleRunOnceTheServ
     EXPECT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom("PortAudio"); })) << console.Out();
     EXPECT_TRUE(RunningPatch::WaitFor([&] { return recorder.SoundingCycles() >= 10; }))
         << "the output delivers no buffers again\n" << console.Out();
-    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_EQ(console.Wait(), 249) << console.Err();
+    const std::string err = console.Err();
+    for (const char* said : {"the block \"input\" (system, wave_input) reported an error in Execute: The audio input "
+                             "device 0 stopped capturing: the JACK server went away.",
+                             "the block \"output\" (system, wave_output) reported an error"}) {
+        std::size_t count = 0;
+        for (std::size_t at = err.find(said); at != std::string::npos; at = err.find(said, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << said << "\n" << err;
+    }
     EXPECT_EQ(console.Out().find("Failed to initialize the device"), std::string::npos) << console.Out();
     EXPECT_EQ(console.Err().find("ALSA lib"), std::string::npos) << console.Err();
 }

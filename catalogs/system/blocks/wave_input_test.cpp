@@ -94,8 +94,14 @@ public:
         const auto* first = static_cast<const std::int16_t*>(data);
         heard.push_back(first[0]);
     }
+    void OnStopped(const char* text) override
+    {
+        std::lock_guard guard(m_lock);
+        stopped.emplace_back(text);
+    }
 
     std::vector<std::int32_t> offered;
+    std::vector<std::string> stopped;
     system::CaptureFormat told;
     std::vector<std::int16_t> heard;
 
@@ -211,7 +217,7 @@ TEST_F(WaveInput, AFailedOpeningIsAFailureForEveryUserUntilTheLastHasLeft)
     device->RemoveCallback(&later);
 }
 
-TEST_F(WaveInput, AStreamThatStopsPostsOneErrorAndIsAFailureForLaterUsersUntilClosed)
+TEST_F(WaveInput, AStreamThatStopsTellsEachUserOnceAndIsAFailureForLaterUsersUntilClosed)
 {
     IWaveInputDevice* device = DeviceOf(3);
     DeviceMessages messages(device);
@@ -220,7 +226,8 @@ TEST_F(WaveInput, AStreamThatStopsPostsOneErrorAndIsAFailureForLaterUsersUntilCl
     ASSERT_TRUE(Capture().Stop(3, "the server went away"));
     ASSERT_TRUE(Capture().Stop(3, "the server went away"));
     const std::string text = "The audio input device 3 stopped capturing: the server went away.\n";
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"3: " + text}));
+    EXPECT_EQ(first.stopped, std::vector<std::string>{text});
+    EXPECT_TRUE(messages.Texts().empty()) << "its user says it, as its own error";
     ASSERT_TRUE(Deliver(3, Filled(1)));
     EXPECT_TRUE(first.heard.empty()) << "nothing after the stop";
     EXPECT_EQ(AddFailure(device, second), text);
@@ -385,6 +392,25 @@ TEST_F(WaveInputBlock, AFailedOpeningIsReportedAndTheBlockRunsSilent)
     EXPECT_FALSE(block.Renewed(kOutput));
     block.Finish();
     Capture().Refuse(3, nullptr);
+}
+
+// The sound server gone under a shared input: each block says the device's
+// text once, as its own error, at its next execution.
+TEST_F(WaveInputBlock, AStreamThatStopsIsOneErrorOfEachBlockOnIt)
+{
+    DrivenBlock first("wave_input", "system"), second("wave_input", "system");
+    Make(first, 1);
+    Make(second, 1);
+    ASSERT_TRUE(Capture().Stop(1, "the server went away"));
+    const std::vector<std::string> said = {"3: The audio input device 1 stopped capturing: the server went away.\n"};
+    for (DrivenBlock* block : {&first, &second}) {
+        ASSERT_TRUE(block->Execute());
+        ASSERT_TRUE(block->Execute());
+        EXPECT_EQ(block->Messages(), said);
+        EXPECT_FALSE(block->Renewed(kOutput));
+    }
+    second.Finish();
+    first.Finish();
 }
 
 TEST_F(WaveInputBlock, TheLostCountStartsAtZeroAgainAtEveryStartAndOnTheResetTrigger)

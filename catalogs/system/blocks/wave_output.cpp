@@ -213,6 +213,13 @@ void CAudioSoundOutputImpl::Play()
     }
 }
 
+void CAudioSoundOutputImpl::OnStop()
+{
+    // A stop of the device since the last execution is told within the run.
+    if (m_output)
+        m_output->Flush();
+}
+
 void CAudioSoundOutputImpl::OnDone()
 {
     CloseDevice();
@@ -228,6 +235,8 @@ void CAudioSoundOutputImpl::CCallback::OnBufferReturned(const void* data)
     m_block.m_free.push_back(std::move(found->second));
     m_block.m_inDevice.erase(found);
 }
+
+void CAudioSoundOutputImpl::CCallback::OnStopped(const char* text) { m_block.NotifyError("%s", text); }
 
 bool CAudioSoundOutputImpl::CCallback::IsFormatAccepted(std::int32_t rate, std::int32_t samples, std::int32_t,
                                                         std::int32_t, std::int32_t, std::int32_t)

@@ -22,8 +22,10 @@
 //
 // The device opens at the first execution, with the input's rate, buffer
 // size and channels and 16-bit signed samples. A device that stops playing
-// by itself reports it once; from then on it drops what it is given (and
-// still gives the buffers back), until the block opens it again. Done closes
+// by itself (its sound server gone) is an error of the block's run, said
+// once with the device's text at the next execution (or at Stop); from then
+// on the device drops what it is given (and still gives the buffers back),
+// until the block opens it again. Done closes
 // the device at once: what it has not played yet is discarded, and its
 // playback buffers go only after the sound layer has let go of them.
 #include <cstdint>
@@ -55,6 +57,7 @@ protected:
     void OnChangedParameter(const std::string& id) override;
     bool OnInit() override;
     bool OnExecute() override;
+    void OnStop() override;
     void OnDone() override;
 
 private:
@@ -66,6 +69,7 @@ private:
                               std::int32_t minimum, std::int32_t buffers) override;
         void OnFormat(std::int32_t rate, std::int32_t samples, std::int32_t channels, std::int32_t format,
                       std::int32_t minimum, std::int32_t buffers) override;
+        void OnStopped(const char* text) override;
 
     private:
         CAudioSoundOutputImpl& m_block;

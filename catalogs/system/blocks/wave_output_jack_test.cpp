@@ -185,21 +185,33 @@ TEST_P(WaveOutputOnJack, APatchInTheConsolePlaysTwoSecondsWithoutALostBufferAndS
     EXPECT_EQ(out.find("stopped playing"), std::string::npos) << out;
 }
 
-TEST_P(WaveOutputOnJack, TheServerGoingAwayHalfwayIsOneErrorOfTheOutputAndTheConsoleStopsCleanly)
+// The server going away is an error of the run of each block on it: the
+// console ends with the status of a run with errors, each block named once
+// on its error stream with the device's text, and no client of the
+// console's left in the server's files.
+TEST_P(WaveOutputOnJack, TheServerGoingAwayHalfwayIsOneErrorOfEachBlockAndTheConsoleStopsCleanly)
 {
     Playing playing;
-    Start(playing, 4.0);
+    Start(playing, 2.5);
     if (HasFatalFailure())
         return;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto stopped = std::chrono::steady_clock::now();
-    m_server.Stop();
-    EXPECT_EQ(Ended(*playing.console), 0) << playing.console->Err();
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(8)) << "the console hung";
+    m_server.End();
+    EXPECT_EQ(Ended(*playing.console), 249) << playing.console->Err();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(3)) << "the console hung";
     const std::string out = playing.console->Out();
+    const std::string err = playing.console->Err();
     EXPECT_EQ(Occurrences(out, kOutputStopped), 1u) << out;
     EXPECT_EQ(Occurrences(out, kInputStopped), GetParam() == Source::kCapture ? 1u : 0u) << out;
     EXPECT_EQ(out.find(kLost), std::string::npos) << "the stopped device drops the buffers, none is lost\n" << out;
+    EXPECT_EQ(Occurrences(err, "the block \"output\" (system, wave_output) reported an error"), 1u) << err;
+    EXPECT_EQ(Occurrences(err, kOutputStopped), 1u) << err;
+    EXPECT_EQ(Occurrences(err, "the block \"input\" (system, wave_input) reported an error"),
+              GetParam() == Source::kCapture ? 1u : 0u)
+        << err;
+    EXPECT_TRUE(m_server.ClientsLeft(kPortAudioClient).empty()) << ::testing::PrintToString(m_server.Files());
+    m_server.RemoveFilesLeft();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, WaveOutputOnJack, ::testing::Values(Source::kCapture, Source::kGenerator),

@@ -322,10 +322,11 @@ TEST(WaveOutputBlock, ChangesWhileRunningReopenForTheDeviceAndItsBuffersButNotTh
 
 // The stream stops with as many of the device's playback buffers as the
 // case says: they never come back, and the later inputs are dropped by the
-// device, which still gives the block its buffers.
+// device, which still gives the block its buffers. The stop is one error of
+// the block's, however many inputs come after it.
 class WaveOutputBlockStopped : public ::testing::TestWithParam<int> {};
 
-TEST_P(WaveOutputBlockStopped, AfterTheStreamStopsTheBlockRunsOnAndNothingMoreReachesTheLayer)
+TEST_P(WaveOutputBlockStopped, AfterTheStreamStopsTheBlockSaysItOnceRunsOnAndNothingMoreReachesTheLayer)
 {
     const auto held = static_cast<std::size_t>(GetParam());
     OutputBlock out(1, 0, 2);
@@ -339,7 +340,9 @@ TEST_P(WaveOutputBlockStopped, AfterTheStreamStopsTheBlockRunsOnAndNothingMoreRe
         LetTheWorkerRun();
     }
     EXPECT_EQ(out.Written().size(), held);
-    EXPECT_EQ(out.block.Messages(), std::vector<std::string>{}) << "dropped by the device, not lost by the block";
+    EXPECT_EQ(out.block.Messages(),
+              std::vector<std::string>{"3: The audio output device 1 stopped playing: the stream ended.\n"})
+        << "dropped by the device, not lost by the block";
 }
 
 INSTANTIATE_TEST_SUITE_P(PlaybackBuffersHeld, WaveOutputBlockStopped, ::testing::Values(1, 2));

@@ -4,7 +4,6 @@
 
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/sdk_utilities.h"
-#include "kernel/patch/patch_model_support.h"
 
 namespace Qev::system {
 
@@ -22,16 +21,6 @@ std::string StoppedText(int textID, const std::string& deviceID, const std::stri
             .GetDescription();
     } catch (...) {
         return reason.empty() ? "Unexpected error" : reason;
-    }
-}
-
-void PostError(IDevice* device, const std::string& text)
-{
-    try {
-        if (IEventDispatcher* dispatcher = PatchModelServices(device->GetKernelServices()).GetEventDispatcher())
-            dispatcher->FireMessage(device, MESSAGE_LEVEL_ERROR, text.c_str());
-    } catch (...) {
-        // A message that cannot be posted is dropped.
     }
 }
 

@@ -94,13 +94,12 @@ void CAudioSoundInDeviceImpl::DispatchBuffer(const void* data, std::size_t)
 void CAudioSoundInDeviceImpl::OnCaptureStopped(const std::string& reason)
 {
     const std::string text = StoppedText(IDS_WAVE_INPUT_STOPPED, GetDeviceID(), reason);
-    {
-        std::lock_guard dispatch(m_dispatchLock);
-        if (!m_failure.empty())
-            return;
-        m_failure = text;
-    }
-    PostError(this, text);
+    std::lock_guard dispatch(m_dispatchLock);
+    if (!m_failure.empty())
+        return;
+    m_failure = text;
+    for (IWaveInputDeviceCallback* callback : m_callbacks)
+        callback->OnStopped(text.c_str());
 }
 
 }  // namespace Qev::system

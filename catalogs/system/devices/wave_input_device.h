@@ -14,9 +14,10 @@
 // the user that opened it and for every user that comes while it holds the
 // device: they share the failed opening and no second attempt is made until
 // the last of them has left. An input that stops capturing while open (the
-// sound server gone) posts one Error message naming the device and the
-// layer's reason and is a failure for later users the same way; it opens
-// again once its last user has left.
+// sound server gone) tells each attached user once (OnStopped, on the
+// layer's thread under the dispatch lock), with a text naming the device and
+// the layer's reason, which the user says as its own error; it is a failure
+// for later users the same way, and opens again once its last user has left.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,9 @@ public:
                           std::int32_t buffers) = 0;
     // Interleaved samples in the device's format, samples x channels of them.
     virtual void OnBuffer(const void* data) = 0;
+    // The input stopped capturing by itself: "The audio input device <id>
+    // stopped capturing: <reason>.", once an opening.
+    virtual void OnStopped(const char* text) = 0;
 
 protected:
     ~IWaveInputDeviceCallback() = default;

@@ -76,13 +76,17 @@ void CAudioSoundOutDeviceImpl::Flush()
 void CAudioSoundOutDeviceImpl::GiveBack()
 {
     std::deque<const void*> returned;
+    std::string stopped;
     {
         std::lock_guard guard(m_returnedLock);
         returned.swap(m_returned);
+        stopped.swap(m_stoppedText);
     }
     for (const void* data : returned)
         if (m_callback)
             m_callback->OnBufferReturned(data);
+    if (!stopped.empty() && m_callback)
+        m_callback->OnStopped(stopped.c_str());
 }
 
 void CAudioSoundOutDeviceImpl::OpenRoutine()
@@ -91,6 +95,10 @@ void CAudioSoundOutDeviceImpl::OpenRoutine()
         std::lock_guard guard(m_freeLock);
         m_inDevice = 0;
         m_stopped = false;
+    }
+    {
+        std::lock_guard guard(m_returnedLock);
+        m_stoppedText.clear();
     }
     m_stream = PlaybackBackend()->Open(WaveDeviceIndex(GetDeviceID()), m_format, this);
     // Allocated and prepared once per opening, zeroed.
@@ -184,7 +192,10 @@ void CAudioSoundOutDeviceImpl::OnPlaybackStopped(const std::string& reason)
             return;
         m_stopped = true;
     }
-    PostError(this, StoppedText(IDS_WAVE_OUTPUT_STOPPED, GetDeviceID(), reason));
+    // Told by the user's next call: the user says it as its error.
+    const std::string text = StoppedText(IDS_WAVE_OUTPUT_STOPPED, GetDeviceID(), reason);
+    std::lock_guard guard(m_returnedLock);
+    m_stoppedText = text;
 }
 
 void CAudioSoundOutDeviceImpl::StopRoutine()

@@ -12,15 +12,18 @@
 // becomes free again. Buffers that find no free playback buffer wait for the
 // next Write or Flush.
 //
-// A stream that stops by itself (the sound server gone) posts one Error
-// message naming the device and the layer's reason; from then on the
-// buffers handed over are dropped without being copied or written (their
-// user's buffers are still given back, even while every playback buffer
-// stays with the stopped stream) until the device is opened again.
+// A stream that stops by itself (the sound server gone) is told to the user
+// once, with a text naming the device and the layer's reason (OnStopped, on
+// the user's thread, from inside the next Write, Flush or Close): the user
+// says it as its own error. From then on the buffers handed over are dropped
+// without being copied or written (their user's buffers are still given
+// back, even while every playback buffer stays with the stopped stream)
+// until the device is opened again.
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "catalogs/system/devices/pcm_playback.h"
@@ -37,6 +40,9 @@ public:
                                   std::int32_t format, std::int32_t minimum, std::int32_t buffers) = 0;
     virtual void OnFormat(std::int32_t rate, std::int32_t samples, std::int32_t channels, std::int32_t format,
                           std::int32_t minimum, std::int32_t buffers) = 0;
+    // The stream stopped by itself: "The audio output device <id> stopped
+    // playing: <reason>.", once an opening.
+    virtual void OnStopped(const char* text) = 0;
 
 protected:
     ~IWaveOutputDeviceCallback() = default;
@@ -93,6 +99,7 @@ private:
     std::deque<const void*> m_pending;  // handed over, not yet copied
     std::mutex m_returnedLock;
     std::deque<const void*> m_returned;  // copied, not yet given back
+    std::string m_stoppedText;           // the stop not yet told; under m_returnedLock
     std::mutex m_freeLock;
     std::deque<std::size_t> m_free;  // playback buffers to fill, first in first out
     int m_inDevice = 0;              // written and not yet played; under m_freeLock

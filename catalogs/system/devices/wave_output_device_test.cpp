@@ -80,6 +80,7 @@ public:
     {
         told = {rate, samples, channels, code, minimum, buffers};
     }
+    void OnStopped(const char* text) override { stopped.emplace_back(text); }
     // Flushes until the device has given back `count` buffers in all.
     bool WaitReturned(IWaveOutputDevice& device, std::size_t count)
     {
@@ -92,6 +93,7 @@ public:
     bool accepts = true;
     Format offered, told;
     std::vector<const void*> returned;
+    std::vector<std::string> stopped;
 };
 
 std::string OpenFailure(IWaveOutputDevice& device, User& user, std::int32_t minimum = 1, std::int32_t buffers = 2)
@@ -266,7 +268,7 @@ TEST(WaveOutput, ACloseWhilePlayingStopsAtOnceAndNeverGivesBackWhatWaits)
     device->Close(&user);
 }
 
-TEST(WaveOutput, AStreamThatStopsPostsOneErrorAndLaterBuffersAreDroppedButGivenBack)
+TEST(WaveOutput, AStreamThatStopsTellsItsUserOnceAndLaterBuffersAreDroppedButGivenBack)
 {
     Held<IWaveOutputDevice> device = DeviceOf(1);
     DeviceMessages messages(device.get());
@@ -277,12 +279,16 @@ TEST(WaveOutput, AStreamThatStopsPostsOneErrorAndLaterBuffersAreDroppedButGivenB
     ASSERT_TRUE(WaitFor([&] { return Playback().Written(1).size() == 1; }));
     ASSERT_TRUE(Playback().Stop(1, "the stream ended"));
     ASSERT_TRUE(Playback().Stop(1, "the stream ended"));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"3: The audio output device 1 stopped playing: the stream ended.\n"});
+    EXPECT_TRUE(user.stopped.empty()) << "told on the user's thread, inside its own calls";
     device->Write(b.data());
     ASSERT_TRUE(user.WaitReturned(*device.get(), 2)) << "the dropped buffer is still given back";
+    EXPECT_EQ(user.stopped, std::vector<std::string>{"The audio output device 1 stopped playing: the stream ended.\n"});
+    EXPECT_TRUE(messages.Texts().empty()) << "its user says it, as its own error";
     LetTheWorkerRun();
     EXPECT_EQ(Playback().Written(1).size(), 1u) << "nothing more reaches the stopped stream";
+    device->Flush();
     device->Close(&user);
+    EXPECT_EQ(user.stopped.size(), 1u) << "once an opening";
 }
 
 }  // namespace wave_output_device_test

@@ -1,6 +1,7 @@
 #pragma once
-// The messages that a device posts through the kernel's event dispatcher
-// while this lives, as "<level>: <text>"; the device's own threads may post.
+// The messages that a device (or a block) posts through the kernel's event
+// dispatcher while this lives, as "<level>: <text>"; the device's own threads
+// may post.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace Qev::system::testing {
 
 class DeviceMessages final : public IKernelEventDispatcher::IMessageCallback {
 public:
-    explicit DeviceMessages(IDevice* device) : m_device(device)
+    explicit DeviceMessages(const IObject* source) : m_device(source)
     {
         Qev::testing::Dispatcher().RegisterMessageCallback(m_device, this);
     }
@@ -32,7 +33,7 @@ public:
     }
 
 private:
-    IDevice* m_device;
+    const IObject* m_device;
     std::mutex m_lock;
     std::vector<std::string> m_texts;
 };
