@@ -245,7 +245,9 @@ TEST_F(SemaineQevraCommunication, OwnBrokerInitDoneAndAFailedInitLeaveTheBrokerB
         // Its broker stopped: Init fails with the reason, Done after it.
         own.Down();
         EXPECT_FALSE(component.Start());
-        EXPECT_EQ(CountHolding(component.Messages(), "3: Connecting to the broker: Connection refused."), 1)
+        EXPECT_EQ(CountHolding(component.Messages(), "3: Connecting to the broker at 127.0.0.1:" +
+                                                         std::to_string(PortOf(own.Uri())) + ": Connection refused."),
+                  1)
             << ::testing::PrintToString(component.Messages());
         EXPECT_TRUE(carries());
         component.Finish();
