@@ -265,6 +265,11 @@ TEST_F(SemaineQevraCommunication, OwnBrokerRestartedUnderARunningComponentIsConn
     DrivenBlock component("SemaineQevraCommunication", "system");
     ASSERT_NO_FATAL_FAILURE(StartAnswering(component, own.Uri()));
     own.Down();
+    // Its broker gone is an error that names it, while it tries again.
+    const std::string gone = std::to_string(MESSAGE_LEVEL_ERROR) + ": SemaineQevraComponent: The broker at 127.0.0.1:" +
+                             std::to_string(PortOf(own.Uri()));
+    EXPECT_TRUE(Within30s([&] { return CountHolding(component.Messages(), gone) >= 1; }))
+        << ::testing::PrintToString(component.Messages());
     own.Up();
     // The component connects again by itself; until it subscribed again, an
     // FML message is heard by nobody: sent again until answered (bounded).

@@ -727,7 +727,7 @@ private:
 std::unique_ptr<IBrokerConnection> ConnectToBroker(const std::string& uri, FailureListener onFailure, int timeoutMs,
                                                    const StopCheck& stopped)
 {
-    if (uri.rfind(kFailoverScheme, 0) == 0) return ConnectFailover(uri, timeoutMs, stopped);
+    if (uri.rfind(kFailoverScheme, 0) == 0) return ConnectFailover(uri, timeoutMs, stopped, std::move(onFailure));
     const Address address = ParseUri(uri);
     std::shared_ptr<BrokerRuntime> runtime = CurrentBrokerRuntime();
     if (!runtime) throw BrokerError("The broker library is not initialised.");
