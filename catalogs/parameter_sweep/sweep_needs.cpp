@@ -223,9 +223,26 @@ const std::vector<ClassNeeds>& KnownNeeds()
          .classID = "SemaineQevraCommunication",
          .presets = {"SemaineQevraCommunicationIP={broker_host}", "SemaineQevraCommunicationPort={broker_port}"},
          .peer = Peer::kBroker},
+        // Peers of the walk of losses alone.
+        {.catalog = "system",
+         .classID = "get-from-video-server",
+         .presets = {"ip-address={server_host}", "tcp-port={server_port}"},
+         .walkPeer = Peer::kFrameServer},
+        {.catalog = "system",
+         .classID = "ActiveMQSender",
+         .presets = {"ActiveMQSenderIP={broker_host}", "ActiveMQSenderPort={broker_port}",
+                     "ActiveMQSenderTopic={broker_destination}"},
+         .walkPeer = Peer::kBroker},
+        {.catalog = "system",
+         .classID = "ActiveMQReceiver",
+         .presets = {"ActiveMQReceiverIP={broker_host}", "ActiveMQReceiverPort={broker_port}",
+                     "ActiveMQReceiverTopic={broker_destination}"},
+         .walkPeer = Peer::kBroker},
     };
     return needs;
 }
+
+bool LostAsAServer(Peer peer) { return peer == Peer::kBroker || peer == Peer::kFrameServer; }
 
 const ClassNeeds* NeedsOf(const std::string& catalogID, const std::string& classID)
 {
