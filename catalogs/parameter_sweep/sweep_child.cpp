@@ -96,6 +96,9 @@ constexpr int kExecutes = 3;
 // How long a block has to tell that a peer went away (Executes go on every
 // 20 ms meanwhile): the console's run ends within it.
 constexpr double kPeerLossSeconds = 3.0;
+// The longest a stream's sender waits for the block to take its recording
+// before it goes away (the opening and its probe take a second or so).
+constexpr std::chrono::milliseconds kStreamStartBound{10000};
 // The detail of a case of a sound server's loss: the block's clients on it.
 constexpr const char* kClientsKey = "clients";
 // The JACK server of the walk of a sound server, as the sweep's shards run
@@ -2386,12 +2389,21 @@ public:
     // The server of the walk of losses (LostAsAServer): whether one runs,
     // the port a message of its loss names, its taking away (the frame
     // server stopped, the relay to the broker closed) and whether it went.
-    bool HasServer() const { return m_server || m_relay; }
-    std::string ServerPort() const { return std::to_string(m_relay ? m_relay->Port() : m_serverPort); }
+    bool HasServer() const { return m_server || m_relay || m_stream; }
+    std::string ServerPort() const
+    {
+        return std::to_string(m_relay ? m_relay->Port() : m_stream ? m_stream->Port() : m_serverPort);
+    }
     void TakeAwayServer()
     {
         if (m_relay)
             m_relay->Close();
+        // A stream's sender goes once the stream began: its recording sent.
+        if (m_stream && !m_streamTaken) {
+            m_stream->WaitSent(kStreamStartBound);
+            m_stream->Close();
+            m_streamTaken = true;
+        }
         if (m_server && !m_serverStopped) {
             Operations(m_server.get()).Stop();
             Operations(m_server.get()).Done();
@@ -2400,6 +2412,8 @@ public:
     }
     bool ServerGone() const
     {
+        if (m_stream)
+            return LoopbackRefuses(m_stream->Port());
         return m_relay ? m_relay->Refuses() : m_serverStopped && LoopbackRefuses(m_serverPort);
     }
 
@@ -2416,6 +2430,8 @@ public:
             return walk ? RelayedBroker(unmet) : Broker(unmet);
         case Peer::kFrameServer:
             return StartFrameServer(kernel, unmet);
+        case Peer::kStreamSender:
+            return StartStreamSender(kernel, unmet);
         default:
             return {};
         }
@@ -2439,6 +2455,34 @@ private:
         return {{"broker_host", "127.0.0.1"},
                 {"broker_port", std::to_string(m_relay->Port())},
                 {"broker_destination", "sweep losses " + std::to_string(::getpid())}};
+    }
+
+    // A sender of a valid Matroska recording over TCP.
+    Substitutions StartStreamSender(Kernel&, std::vector<std::string>& unmet)
+    {
+        char folder[] = "/tmp/qev_sweep_stream.XXXXXX";
+        if (!::mkdtemp(folder)) {
+            unmet.push_back("no folder for the stream's recording");
+            return {};
+        }
+        const std::string made = MakeValidSample("mkv", folder);
+        std::ifstream in(made, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        auto stream = std::make_unique<LoopbackStreamSender>();
+        std::string why;
+        if (made.empty() || bytes.str().empty()) {
+            unmet.push_back("no Matroska recording could be made for the stream's sender");
+            return {};
+        }
+        if (!stream->Start(bytes.str(), why)) {
+            unmet.push_back(why);
+            return {};
+        }
+        m_stream = std::move(stream);
+        return {{"stream_url", "tcp://127.0.0.1:" + std::to_string(m_stream->Port())}};
     }
 
     // A video server in frame-protocol mode on a free port of loopback,
@@ -2531,6 +2575,8 @@ private:
 
     std::unique_ptr<system::testing::MidiLoop> m_midi;
     std::unique_ptr<LoopbackRelay> m_relay;
+    std::unique_ptr<LoopbackStreamSender> m_stream;
+    bool m_streamTaken = false;
     Held<IBlock> m_server;
     bool m_serverStopped = false;
     int m_serverPort = -1;

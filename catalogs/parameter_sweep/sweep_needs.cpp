@@ -238,11 +238,18 @@ const std::vector<ClassNeeds>& KnownNeeds()
          .presets = {"ActiveMQReceiverIP={broker_host}", "ActiveMQReceiverPort={broker_port}",
                      "ActiveMQReceiverTopic={broker_destination}"},
          .walkPeer = Peer::kBroker},
+        {.catalog = "base",
+         .classID = "streaming_receiver",
+         .presets = {"streaming_url={stream_url}"},
+         .walkPeer = Peer::kStreamSender},
     };
     return needs;
 }
 
-bool LostAsAServer(Peer peer) { return peer == Peer::kBroker || peer == Peer::kFrameServer; }
+bool LostAsAServer(Peer peer)
+{
+    return peer == Peer::kBroker || peer == Peer::kFrameServer || peer == Peer::kStreamSender;
+}
 
 const ClassNeeds* NeedsOf(const std::string& catalogID, const std::string& classID)
 {

@@ -11,7 +11,8 @@
 //
 // In the texts of a row "{work}" stands for the child's work folder, and the
 // texts a peer gives for its own keys ("{sender_port}", "{broker_host}",
-// "{broker_port}", "{broker_destination}", "{server_host}", "{server_port}").
+// "{broker_port}", "{broker_destination}", "{server_host}", "{server_port}",
+// "{stream_url}").
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ enum class Peer {
     // frame-protocol mode with a picture on its input, on a free port of
     // loopback: "{server_host}", "{server_port}".
     kFrameServer,
+    // A sender of a stream over TCP on a free port of loopback, of a valid
+    // Matroska recording (sweep_contents.h), sent whole and then held open
+    // (sweep_relay.h): "{stream_url}", its tcp:// URL.
+    kStreamSender,
 };
 
 // Whether the walk of losses takes the peer away as it takes a server away:

@@ -56,24 +56,34 @@ bool SendAll(int fd, const char* data, ssize_t size)
 
 using namespace sweep_relay;
 
-bool LoopbackRelay::Start(const std::string& host, int port, std::string& why)
+// A socket listening at a free port of loopback, or -1; its port.
+int Listening(int& port)
 {
-    m_host = host;
-    m_target = port;
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 16) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(m_wake, O_CLOEXEC) != 0) {
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 16) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+        return fd;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+bool LoopbackRelay::Start(const std::string& host, int port, std::string& why)
+{
+    m_host = host;
+    m_target = port;
+    m_listener = Listening(m_port);
+    if (m_listener < 0 || ::pipe2(m_wake, O_CLOEXEC) != 0) {
         why = std::string("the relay cannot listen on loopback: ") + std::strerror(errno);
         CloseAll();
         return false;
     }
-    m_port = ntohs(address.sin_port);
     m_thread = std::thread([this] { Serve(); });
     return true;
 }
@@ -154,6 +164,84 @@ void LoopbackRelay::Serve()
 
 void LoopbackRelay::CloseAll()
 {
+    for (int* fd : {&m_listener, &m_wake[0], &m_wake[1]})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+}
+
+bool LoopbackStreamSender::Start(std::string bytes, std::string& why)
+{
+    m_bytes = std::move(bytes);
+    m_listener = Listening(m_port);
+    if (m_listener < 0 || ::pipe2(m_wake, O_CLOEXEC) != 0) {
+        why = std::string("the stream's sender cannot listen on loopback: ") + std::strerror(errno);
+        return false;
+    }
+    m_thread = std::thread([this] { Serve(); });
+    return true;
+}
+
+void LoopbackStreamSender::Serve()
+{
+    for (;;) {
+        pollfd watched[] = {{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (watched[0].revents != 0)
+            return;
+        if ((watched[1].revents & POLLIN) == 0)
+            continue;
+        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        {
+            std::lock_guard guard(m_lock);
+            m_connections.push_back(connection);
+        }
+        // Close shuts the connection down to end a send its reader holds up.
+        if (SendAll(connection, m_bytes.data(), static_cast<ssize_t>(m_bytes.size()))) {
+            std::lock_guard guard(m_lock);
+            m_sent.push_back(connection);
+        }
+    }
+}
+
+bool LoopbackStreamSender::WaitSent(std::chrono::milliseconds bound)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        {
+            std::lock_guard guard(m_lock);
+            for (const int connection : m_sent) {
+                pollfd held = {connection, POLLRDHUP, 0};
+                if (::poll(&held, 1, 0) == 0)
+                    return true;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void LoopbackStreamSender::Close()
+{
+    if (m_thread.joinable()) {
+        const char stop = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &stop, 1);
+        {
+            std::lock_guard guard(m_lock);
+            for (const int connection : m_connections)
+                ::shutdown(connection, SHUT_RDWR);
+        }
+        m_thread.join();
+    }
+    for (const int connection : m_connections)
+        ::close(connection);
+    m_connections.clear();
+    m_sent.clear();
     for (int* fd : {&m_listener, &m_wake[0], &m_wake[1]})
         if (*fd >= 0) {
             ::close(*fd);

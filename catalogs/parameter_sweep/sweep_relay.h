@@ -6,6 +6,8 @@
 // connection it carries and frees its port (which then refuses
 // connections): for the block, its server has gone away, while the server
 // itself runs on for the others.
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -42,6 +44,38 @@ private:
     int m_listener = -1;
     int m_wake[2] = {-1, -1};
     int m_port = -1;
+    std::thread m_thread;
+};
+
+// A sender of a stream on loopback: it sends the bytes (a recording) whole
+// to each connection at a free port of its own, and then keeps that
+// connection open, silent, until Close ends them all and frees the port:
+// for the block that reads the stream, its sender has gone away after the
+// stream's start.
+class LoopbackStreamSender {
+public:
+    LoopbackStreamSender() = default;
+    LoopbackStreamSender(const LoopbackStreamSender&) = delete;
+    LoopbackStreamSender& operator=(const LoopbackStreamSender&) = delete;
+    ~LoopbackStreamSender() { Close(); }
+
+    bool Start(std::string bytes, std::string& why);
+    int Port() const { return m_port; }
+    // Waits, at most `bound`, until a connection that its reader still holds
+    // got the bytes whole; whether one did.
+    bool WaitSent(std::chrono::milliseconds bound);
+    void Close();
+
+private:
+    void Serve();
+
+    std::string m_bytes;
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1};
+    int m_port = -1;
+    std::mutex m_lock;
+    std::vector<int> m_connections;  // accepted, in order
+    std::vector<int> m_sent;         // those that got the bytes whole
     std::thread m_thread;
 };
 
