@@ -46,6 +46,8 @@
 #include "catalogs/parameter_sweep/sweep_relay.h"
 #include "catalogs/parameter_sweep/sweep_values.h"
 #include "catalogs/system/devices/testing/midi_loop.h"
+#include "common/system/test_fixtures/pty_pair.h"
+#include "common/system/test_fixtures/serial_port_table.h"
 #include "common/media/jack_client_opening.h"
 #include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/core/counted_ref.h"
@@ -96,6 +98,9 @@ constexpr int kExecutes = 3;
 // How long a block has to tell that a peer went away (Executes go on every
 // 20 ms meanwhile): the console's run ends within it.
 constexpr double kPeerLossSeconds = 3.0;
+// The serial port that the walk's line is placed as (a serial block's
+// default port).
+constexpr const char* kSerialLinePort = "COM1";
 // The longest a stream's sender waits for the block to take its recording
 // before it goes away (the opening and its probe take a second or so).
 constexpr std::chrono::milliseconds kStreamStartBound{10000};
@@ -2364,6 +2369,10 @@ public:
     ~Peers()
     {
         TakeAwayServer();
+        if (!m_settingsFolder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_settingsFolder, ignored);
+        }
         if (m_server)
             Operations(m_server.get()).DoneInstance();
         if (m_sender) {
@@ -2389,13 +2398,17 @@ public:
     // The server of the walk of losses (LostAsAServer): whether one runs,
     // the port a message of its loss names, its taking away (the frame
     // server stopped, the relay to the broker closed) and whether it went.
-    bool HasServer() const { return m_server || m_relay || m_stream; }
+    bool HasServer() const { return m_server || m_relay || m_stream || m_line; }
     std::string ServerPort() const
     {
+        if (m_line)
+            return kSerialLinePort;
         return std::to_string(m_relay ? m_relay->Port() : m_stream ? m_stream->Port() : m_serverPort);
     }
     void TakeAwayServer()
     {
+        if (m_line)
+            m_line->CloseMaster();
         if (m_relay)
             m_relay->Close();
         // A stream's sender goes once the stream began: its recording sent.
@@ -2412,6 +2425,8 @@ public:
     }
     bool ServerGone() const
     {
+        if (m_line)
+            return !m_line->IsOpen();
         if (m_stream)
             return LoopbackRefuses(m_stream->Port());
         return m_relay ? m_relay->Refuses() : m_serverStopped && LoopbackRefuses(m_serverPort);
@@ -2432,6 +2447,8 @@ public:
             return StartFrameServer(kernel, unmet);
         case Peer::kStreamSender:
             return StartStreamSender(kernel, unmet);
+        case Peer::kSerialLine:
+            return StartSerialLine(unmet);
         default:
             return {};
         }
@@ -2455,6 +2472,27 @@ private:
         return {{"broker_host", "127.0.0.1"},
                 {"broker_port", std::to_string(m_relay->Port())},
                 {"broker_destination", "sweep losses " + std::to_string(::getpid())}};
+    }
+
+    // A pseudo-terminal as the port COM1 of the module's settings, in a
+    // settings folder of the child's own (the module reads its port table
+    // afresh at each opening).
+    Substitutions StartSerialLine(std::vector<std::string>& unmet)
+    {
+        char folder[] = "/tmp/qev_sweep_serial.XXXXXX";
+        if (!::mkdtemp(folder)) {
+            unmet.push_back("no settings folder for the serial line");
+            return {};
+        }
+        m_settingsFolder = folder;
+        ::setenv("XDG_CONFIG_HOME", folder, 1);
+        auto line = std::make_unique<system::testing::PtyPair>();
+        if (!line->IsOpen() || !system::testing::WriteSerialPortTable({{1, line->Path()}})) {
+            unmet.push_back("no pseudo-terminal placed as " + std::string(kSerialLinePort));
+            return {};
+        }
+        m_line = std::move(line);
+        return {{"serial_port", kSerialLinePort}};
     }
 
     // A sender of a valid Matroska recording over TCP.
@@ -2576,6 +2614,8 @@ private:
     std::unique_ptr<system::testing::MidiLoop> m_midi;
     std::unique_ptr<LoopbackRelay> m_relay;
     std::unique_ptr<LoopbackStreamSender> m_stream;
+    std::unique_ptr<system::testing::PtyPair> m_line;
+    std::string m_settingsFolder;
     bool m_streamTaken = false;
     Held<IBlock> m_server;
     bool m_serverStopped = false;

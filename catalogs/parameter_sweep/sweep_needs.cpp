@@ -242,13 +242,17 @@ const std::vector<ClassNeeds>& KnownNeeds()
          .classID = "streaming_receiver",
          .presets = {"streaming_url={stream_url}"},
          .walkPeer = Peer::kStreamSender},
+        // The default port ("device" empty) is COM1.
+        {.catalog = "system", .classID = "serial_input", .walkPeer = Peer::kSerialLine},
+        {.catalog = "system", .classID = "serial_output", .walkPeer = Peer::kSerialLine},
     };
     return needs;
 }
 
 bool LostAsAServer(Peer peer)
 {
-    return peer == Peer::kBroker || peer == Peer::kFrameServer || peer == Peer::kStreamSender;
+    return peer == Peer::kBroker || peer == Peer::kFrameServer || peer == Peer::kStreamSender ||
+           peer == Peer::kSerialLine;
 }
 
 const ClassNeeds* NeedsOf(const std::string& catalogID, const std::string& classID)

@@ -12,7 +12,7 @@
 // In the texts of a row "{work}" stands for the child's work folder, and the
 // texts a peer gives for its own keys ("{sender_port}", "{broker_host}",
 // "{broker_port}", "{broker_destination}", "{server_host}", "{server_port}",
-// "{stream_url}").
+// "{stream_url}", "{serial_port}").
 #include <string>
 #include <vector>
 
@@ -60,6 +60,11 @@ enum class Peer {
     // Matroska recording (sweep_contents.h), sent whole and then held open
     // (sweep_relay.h): "{stream_url}", its tcp:// URL.
     kStreamSender,
+    // A pseudo-terminal placed as the serial port COM1 by the module's
+    // settings (a settings folder of the child's own), its master the far
+    // end of the line: "{serial_port}", the port's name; taken away, the
+    // master is closed.
+    kSerialLine,
 };
 
 // Whether the walk of losses takes the peer away as it takes a server away:
