@@ -45,8 +45,11 @@
 #include "catalogs/parameter_sweep/sweep_contents.h"
 #include "catalogs/parameter_sweep/sweep_needs.h"
 #include "catalogs/parameter_sweep/sweep_protocol.h"
+#include "catalogs/parameter_sweep/sweep_relay.h"
 #include "catalogs/parameter_sweep/sweep_values.h"
 #include "catalogs/system/devices/testing/midi_loop.h"
+#include "common/system/test_fixtures/pty_pair.h"
+#include "common/system/test_fixtures/serial_port_table.h"
 #include "common/media/jack_client_opening.h"
 #include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/core/counted_ref.h"
@@ -98,6 +101,12 @@ constexpr int kExecutes = 3;
 // How long a block has to tell that a peer went away (Executes go on every
 // 20 ms meanwhile): the console's run ends within it.
 constexpr double kPeerLossSeconds = 3.0;
+// The serial port that the walk's line is placed as (a serial block's
+// default port).
+constexpr const char* kSerialLinePort = "COM1";
+// The longest a stream's sender waits for the block to take its recording
+// before it goes away (the opening and its probe take a second or so).
+constexpr std::chrono::milliseconds kStreamStartBound{10000};
 // The detail of a case of a sound server's loss: the block's clients on it.
 constexpr const char* kClientsKey = "clients";
 // The JACK server of the walk of a sound server, as the sweep's shards run
@@ -344,8 +353,10 @@ struct Parameter {
 // as a disk that is full or a file-size limit refuses them), the file it
 // reads (removed), the peer the class talks to (stopped): its own of the
 // needs table, a peer on loopback at the host and port its parameters name
-// (closed), or the JACK server of the child's own (stopped).
-enum class Loss { kNone, kWrittenFile, kReadFile, kPeer, kHost, kJackServer };
+// (closed), the JACK server of the child's own (stopped), or the server its
+// needs give it in the walk (sweep_needs.h, LostAsAServer: stopped or cut
+// off).
+enum class Loss { kNone, kWrittenFile, kReadFile, kPeer, kHost, kJackServer, kServer };
 
 struct Case {
     std::string label;
@@ -681,10 +692,12 @@ bool MayTalkToSoundServer(const std::vector<Parameter>& parameters, IBlock* bloc
 
 // The walk of losses: the defaults, then a case for each file the block
 // writes or reads as its parameters declare them, one for its peer of the
-// needs table (`peer`: a sender, stopped), or else one for each host it
-// talks to at a port its parameters name. The walk of a sound server
-// (`jack`) has the defaults and the server's case alone.
-std::vector<Case> LossCasesOf(const std::vector<Parameter>& parameters, bool peer, bool jack = false)
+// needs table (`peer`: a sender, stopped; `server`: a server, taken away),
+// or else one for each host it talks to at a port its parameters name. The
+// walk of a sound server (`jack`) has the defaults and the server's case
+// alone.
+std::vector<Case> LossCasesOf(const std::vector<Parameter>& parameters, bool peer, bool jack = false,
+                              bool server = false)
 {
     std::vector<Case> cases(1);
     cases[0].label = "defaults";
@@ -707,10 +720,10 @@ std::vector<Case> LossCasesOf(const std::vector<Parameter>& parameters, bool pee
                                                        : ": its file removed after the start");
         cases.push_back(added);
     }
-    if (peer) {
+    if (peer || server) {
         Case added;
-        added.loss = Loss::kPeer;
-        added.label = "its peer stopped after the start";
+        added.loss = peer ? Loss::kPeer : Loss::kServer;
+        added.label = peer ? "its peer stopped after the start" : "its server taken away after the start";
         cases.push_back(added);
         return cases;
     }
@@ -1163,19 +1176,7 @@ public:
 
     // Whether a TCP connection to the port is refused now (that the peer
     // really went away).
-    bool Refuses() const
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(m_port));
-        const bool refused = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
-                             errno == ECONNREFUSED;
-        if (fd >= 0)
-            ::close(fd);
-        return refused;
-    }
+    bool Refuses() const { return LoopbackRefuses(m_port); }
 
 private:
     static int Bound(int type, int port)
@@ -1403,7 +1404,7 @@ private:
     // or has read what it needs before.
     std::string RunLoss(const Case& c)
     {
-        if (c.loss == Loss::kHost || c.loss == Loss::kJackServer)
+        if (c.loss == Loss::kHost || c.loss == Loss::kJackServer || c.loss == Loss::kServer)
             return RunPeerLoss(c);
         const Parameter* parameter = c.parameter >= 0 ? &m_parameters[static_cast<std::size_t>(c.parameter)] : nullptr;
         std::string path;
@@ -1463,9 +1464,10 @@ private:
     }
 
     // A peer of the walk's own goes away: a peer on loopback at the host and
-    // port the parameters are set to (closed, the port then refusing), or
-    // the child's JACK server (stopped, its process ended), where the block
-    // has a client on it. The block must tell it as an error of the run within
+    // port the parameters are set to (closed, the port then refusing), the
+    // server its needs give it (taken away as its peer kind has it), or the
+    // child's JACK server (stopped, its process ended), where the block has
+    // a client on it. The block must tell it as an error of the run within
     // kPeerLossSeconds, and a JACK client must leave no semaphore of the
     // server's in /dev/shm after the block's Done.
     std::string RunPeerLoss(const Case& c)
@@ -1489,6 +1491,15 @@ private:
             m_stopPeer = [&] {
                 loopback.Stop();
                 gone = loopback.Refuses();
+            };
+        } else if (c.loss == Loss::kServer) {
+            if (!keptStop) {
+                m_faults->Detail(kLossKey, "unmet");
+                return "no server started";
+            }
+            m_stopPeer = [&] {
+                keptStop();
+                gone = !m_peerGone || m_peerGone();
             };
         } else {
             if (!m_jack || m_jack->Pid() <= 0) {
@@ -1559,7 +1570,7 @@ private:
         m_faults->Detail(kLossKey, "silent");
         if (!result.warned.empty())
             m_faults->Detail(kMessageKey, Printable(result.warned, 400));
-        m_faults->Add(std::string(c.loss == Loss::kHost ? "its peer at port " : "its ") + named +
+        m_faults->Add(std::string(c.loss == Loss::kHost || c.loss == Loss::kServer ? "its peer at port " : "its ") + named +
                       " went away after the start and it " +
                       (result.warned.empty() ? "said nothing naming it" : "said it below Error level") + " within " +
                       DoubleText(kPeerLossSeconds) + " s" +
@@ -1673,7 +1684,7 @@ private:
         // A sender that stops in order may be told at any level (the end of
         // its stream); the other peers are errors of the run.
         const std::int32_t toldAt = c.loss == Loss::kPeer ? MESSAGE_LEVEL_DEBUG : MESSAGE_LEVEL_ERROR;
-        if (c.loss == Loss::kHost || c.loss == Loss::kJackServer || c.loss == Loss::kPeer)
+        if (c.loss == Loss::kHost || c.loss == Loss::kJackServer || c.loss == Loss::kPeer || c.loss == Loss::kServer)
             m_toldYet = [&, toldAt] {
                 if (!failures.empty())
                     return true;
@@ -1770,10 +1781,11 @@ private:
 public:
     void SetJackServer(Qev::testing::JackServer* server) { m_jack = server; }
     // The class's peer: how it is stopped, and what a message of its loss names.
-    void SetPeer(std::function<void()> stop, std::string named)
+    void SetPeer(std::function<void()> stop, std::string named, std::function<bool()> gone = {})
     {
         m_stopPeer = std::move(stop);
         m_peerName = std::move(named);
+        m_peerGone = std::move(gone);
     }
 
 private:
@@ -2357,6 +2369,7 @@ private:
     std::map<std::string, std::vector<InputValue>> m_lists;  // input, the values it tries
     const Case* m_case = nullptr;                     // the case in hand
     std::function<void()> m_stopPeer;                 // the walk of losses: stops the class's peer
+    std::function<bool()> m_peerGone;                 // whether the class's server went away once stopped
     std::function<bool()> m_toldYet;                  // whether the block told its peer's loss yet
     bool m_lossPending = false;                       // the peer was taken away, its loss not judged yet
     Qev::testing::JackServer* m_jack = nullptr;       // the child's JACK server, of the walk of a sound server
@@ -2394,6 +2407,13 @@ public:
     Peers& operator=(const Peers&) = delete;
     ~Peers()
     {
+        TakeAwayServer();
+        if (!m_settingsFolder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_settingsFolder, ignored);
+        }
+        if (m_server)
+            Operations(m_server.get()).DoneInstance();
         if (m_sender) {
             if (!m_senderStopped) {
                 Operations(m_sender.get()).Stop();
@@ -2414,9 +2434,46 @@ public:
         m_senderStopped = true;
     }
 
-    // Starts the peer; the texts of its keys, or what kept it from starting
-    // in `unmet`.
-    Substitutions Start(Peer peer, Kernel& kernel, std::vector<std::string>& unmet)
+    // The server of the walk of losses (LostAsAServer): whether one runs,
+    // the port a message of its loss names, its taking away (the frame
+    // server stopped, the relay to the broker closed) and whether it went.
+    bool HasServer() const { return m_server || m_relay || m_stream || m_line; }
+    std::string ServerPort() const
+    {
+        if (m_line)
+            return kSerialLinePort;
+        return std::to_string(m_relay ? m_relay->Port() : m_stream ? m_stream->Port() : m_serverPort);
+    }
+    void TakeAwayServer()
+    {
+        if (m_line)
+            m_line->CloseMaster();
+        if (m_relay)
+            m_relay->Close();
+        // A stream's sender goes once the stream began: its recording sent.
+        if (m_stream && !m_streamTaken) {
+            m_stream->WaitSent(kStreamStartBound);
+            m_stream->Close();
+            m_streamTaken = true;
+        }
+        if (m_server && !m_serverStopped) {
+            Operations(m_server.get()).Stop();
+            Operations(m_server.get()).Done();
+            m_serverStopped = true;
+        }
+    }
+    bool ServerGone() const
+    {
+        if (m_line)
+            return !m_line->IsOpen();
+        if (m_stream)
+            return LoopbackRefuses(m_stream->Port());
+        return m_relay ? m_relay->Refuses() : m_serverStopped && LoopbackRefuses(m_serverPort);
+    }
+
+    // Starts the peer (as the walk of losses has it, with `walk`); the texts
+    // of its keys, or what kept it from starting in `unmet`.
+    Substitutions Start(Peer peer, Kernel& kernel, std::vector<std::string>& unmet, bool walk = false)
     {
         switch (peer) {
         case Peer::kMidiPorts:
@@ -2424,13 +2481,125 @@ public:
         case Peer::kNetSender:
             return StartSender(kernel, unmet);
         case Peer::kBroker:
-            return Broker(unmet);
+            return walk ? RelayedBroker(unmet) : Broker(unmet);
+        case Peer::kFrameServer:
+            return StartFrameServer(kernel, unmet);
+        case Peer::kStreamSender:
+            return StartStreamSender(kernel, unmet);
+        case Peer::kSerialLine:
+            return StartSerialLine(unmet);
         default:
             return {};
         }
     }
 
 private:
+    // The test run's broker behind a relay of the child's own, with a topic
+    // of the child's own (other tests share the broker).
+    Substitutions RelayedBroker(std::vector<std::string>& unmet)
+    {
+        Substitutions keys = Broker(unmet);
+        if (keys.empty())
+            return {};
+        auto relay = std::make_unique<LoopbackRelay>();
+        std::string why;
+        if (!relay->Start(keys[0].second, std::atoi(keys[1].second.c_str()), why)) {
+            unmet.push_back(why);
+            return {};
+        }
+        m_relay = std::move(relay);
+        return {{"broker_host", "127.0.0.1"},
+                {"broker_port", std::to_string(m_relay->Port())},
+                {"broker_destination", "sweep losses " + std::to_string(::getpid())}};
+    }
+
+    // A pseudo-terminal as the port COM1 of the module's settings, in a
+    // settings folder of the child's own (the module reads its port table
+    // afresh at each opening).
+    Substitutions StartSerialLine(std::vector<std::string>& unmet)
+    {
+        char folder[] = "/tmp/qev_sweep_serial.XXXXXX";
+        if (!::mkdtemp(folder)) {
+            unmet.push_back("no settings folder for the serial line");
+            return {};
+        }
+        m_settingsFolder = folder;
+        ::setenv("XDG_CONFIG_HOME", folder, 1);
+        auto line = std::make_unique<system::testing::PtyPair>();
+        if (!line->IsOpen() || !system::testing::WriteSerialPortTable({{1, line->Path()}})) {
+            unmet.push_back("no pseudo-terminal placed as " + std::string(kSerialLinePort));
+            return {};
+        }
+        m_line = std::move(line);
+        return {{"serial_port", kSerialLinePort}};
+    }
+
+    // A sender of a valid Matroska recording over TCP.
+    Substitutions StartStreamSender(Kernel&, std::vector<std::string>& unmet)
+    {
+        char folder[] = "/tmp/qev_sweep_stream.XXXXXX";
+        if (!::mkdtemp(folder)) {
+            unmet.push_back("no folder for the stream's recording");
+            return {};
+        }
+        const std::string made = MakeValidSample("mkv", folder);
+        std::ifstream in(made, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        auto stream = std::make_unique<LoopbackStreamSender>();
+        std::string why;
+        if (made.empty() || bytes.str().empty()) {
+            unmet.push_back("no Matroska recording could be made for the stream's sender");
+            return {};
+        }
+        if (!stream->Start(bytes.str(), why)) {
+            unmet.push_back(why);
+            return {};
+        }
+        m_stream = std::move(stream);
+        return {{"stream_url", "tcp://127.0.0.1:" + std::to_string(m_stream->Port())}};
+    }
+
+    // A video server in frame-protocol mode on a free port of loopback,
+    // serving one picture it encoded at its first Execute.
+    Substitutions StartFrameServer(Kernel& kernel, std::vector<std::string>& unmet)
+    {
+        const int port = FreeLoopbackPort();
+        ClassRun server;
+        server.catalogID = "system";
+        server.classID = "video-server";
+        server.presets = {"ip-address=127.0.0.1", "tcp-port=" + std::to_string(port)};
+        std::string refused;
+        m_server = MakeBlock(kernel, server, &refused);
+        auto* parameters = Signature(m_server.get()).GetParameters();
+        dynamic_cast<IBool&>(*parameters->GetItem("http-server")->GetDatatype()).SetValue(false);
+        m_serverInput = Held<IDatatype>(kernel.Services().CreateDatatype("base", "image"));
+        Held<IDatatypeInitInfo> layout(kernel.Services().CreateDatatypeInitInfo("base", "image"));
+        auto& fields = dynamic_cast<IBaseImageInitInfo&>(*layout.get());
+        fields.SetWidth(kPictureWidth);
+        fields.SetHeight(kPictureHeight);
+        fields.SetPixelModel(PIXEL_MODEL_8U);
+        fields.SetColorModel(COLOR_MODEL_BGR);
+        m_serverInput->Init(layout.get());
+        Signature(m_server.get()).GetInputs()->GetItem("input0")->SetDatatype(m_serverInput.get());
+        ++m_clock.now;
+        if (port < 0 || !refused.empty() || !Operations(m_server.get()).Init(&m_clock, &m_engine, 0, 0)) {
+            unmet.push_back("the video server on loopback did not start (port " + std::to_string(port) + ")");
+            Operations(m_server.get()).Done();
+            m_serverStopped = true;
+            return {};
+        }
+        if (!Operations(m_server.get()).Start() || !Operations(m_server.get()).Execute()) {
+            unmet.push_back("the video server on loopback did not encode its picture");
+            TakeAwayServer();
+            return {};
+        }
+        m_serverPort = port;
+        return {{"server_host", "127.0.0.1"}, {"server_port", std::to_string(port)}};
+    }
+
     Substitutions StartMidi(std::vector<std::string>& unmet)
     {
         m_midi = std::make_unique<system::testing::MidiLoop>();
@@ -2482,6 +2651,15 @@ private:
     }
 
     std::unique_ptr<system::testing::MidiLoop> m_midi;
+    std::unique_ptr<LoopbackRelay> m_relay;
+    std::unique_ptr<LoopbackStreamSender> m_stream;
+    std::unique_ptr<system::testing::PtyPair> m_line;
+    std::string m_settingsFolder;
+    bool m_streamTaken = false;
+    Held<IBlock> m_server;
+    bool m_serverStopped = false;
+    int m_serverPort = -1;
+    Held<IDatatype> m_serverInput;
     Held<IBlock> m_sender;
     bool m_senderStopped = false;
     Held<IDatatype> m_senderInput;
@@ -2597,7 +2775,8 @@ int RunClass(const ClassRun& given)
             for (const NeededDeviceName& device : needs->deviceNames)
                 kernel.Get().GetDeviceMapper()->MapVirtualDevice(device.catalog, device.deviceClass, device.physicalID,
                                                                  device.name);
-            const Substitutions keys = peers.Start(needs->peer, kernel, unmet);
+            const Substitutions keys = peers.Start(given.losses ? PeerOfWalk(*needs) : needs->peer, kernel, unmet,
+                                                   given.losses);
             values.insert(values.end(), keys.begin(), keys.end());
             run = WithKnownNeeds(given, *needs, values, unmet);
         }
@@ -2627,7 +2806,9 @@ int RunClass(const ClassRun& given)
         const bool sender = needs && needs->peer == Peer::kNetSender && peers.HasSender();
         if (run.losses)
             std::signal(SIGXFSZ, SIG_IGN);
-        const std::vector<Case> cases = run.losses ? LossCasesOf(parameters, sender, run.jackLosses)
+        // and the server its needs give it.
+        const bool server = run.losses && !run.jackLosses && peers.HasServer();
+        const std::vector<Case> cases = run.losses ? LossCasesOf(parameters, sender, run.jackLosses, server)
                                                    : CasesOf(parameters, files, run.workFolder);
         Report("N " + std::to_string(cases.size()));
         CaseRunner runner(kernel, run, parameters);
@@ -2637,6 +2818,9 @@ int RunClass(const ClassRun& given)
             for (const auto& [key, value] : values)
                 if (key == "sender_port")
                     runner.SetPeer([&peers] { peers.StopSender(); }, value);
+        if (server)
+            runner.SetPeer([&peers] { peers.TakeAwayServer(); }, peers.ServerPort(),
+                           [&peers] { return peers.ServerGone(); });
         runner.ChooseInputValues();
         if (run.giveNeeds)
             runner.ChooseNeeds();
@@ -2825,7 +3009,7 @@ int ListLossClasses(const std::string& kernelLibrary, const std::string& kernelF
 {
     return WalkKernelClasses(kernelLibrary, kernelFolder, nullptr, [jack](Kernel& kernel, const ClassRun& run) {
         const ClassNeeds* needs = NeedsOf(run.catalogID, run.classID);
-        bool lossy = !jack && needs && needs->peer == Peer::kNetSender;
+        bool lossy = !jack && needs && (needs->peer == Peer::kNetSender || LostAsAServer(PeerOfWalk(*needs)));
         try {
             Held<IBlock> block = MakeBlock(kernel, run);
             const std::vector<Parameter> parameters = ParametersOf(kernel.Services(), block.get());

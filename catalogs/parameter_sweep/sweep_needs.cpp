@@ -240,8 +240,36 @@ const std::vector<ClassNeeds>& KnownNeeds()
          .classID = "SemaineQevraCommunication",
          .presets = {"SemaineQevraCommunicationIP={broker_host}", "SemaineQevraCommunicationPort={broker_port}"},
          .peer = Peer::kBroker},
+        // Peers of the walk of losses alone.
+        {.catalog = "system",
+         .classID = "get-from-video-server",
+         .presets = {"ip-address={server_host}", "tcp-port={server_port}"},
+         .walkPeer = Peer::kFrameServer},
+        {.catalog = "system",
+         .classID = "ActiveMQSender",
+         .presets = {"ActiveMQSenderIP={broker_host}", "ActiveMQSenderPort={broker_port}",
+                     "ActiveMQSenderTopic={broker_destination}"},
+         .walkPeer = Peer::kBroker},
+        {.catalog = "system",
+         .classID = "ActiveMQReceiver",
+         .presets = {"ActiveMQReceiverIP={broker_host}", "ActiveMQReceiverPort={broker_port}",
+                     "ActiveMQReceiverTopic={broker_destination}"},
+         .walkPeer = Peer::kBroker},
+        {.catalog = "base",
+         .classID = "streaming_receiver",
+         .presets = {"streaming_url={stream_url}"},
+         .walkPeer = Peer::kStreamSender},
+        // The default port ("device" empty) is COM1.
+        {.catalog = "system", .classID = "serial_input", .walkPeer = Peer::kSerialLine},
+        {.catalog = "system", .classID = "serial_output", .walkPeer = Peer::kSerialLine},
     };
     return needs;
+}
+
+bool LostAsAServer(Peer peer)
+{
+    return peer == Peer::kBroker || peer == Peer::kFrameServer || peer == Peer::kStreamSender ||
+           peer == Peer::kSerialLine;
 }
 
 const ClassNeeds* NeedsOf(const std::string& catalogID, const std::string& classID)

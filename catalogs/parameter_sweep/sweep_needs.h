@@ -11,7 +11,8 @@
 //
 // In the texts of a row "{work}" stands for the child's work folder, and the
 // texts a peer gives for its own keys ("{sender_port}", "{broker_host}",
-// "{broker_port}").
+// "{broker_port}", "{broker_destination}", "{server_host}", "{server_port}",
+// "{stream_url}", "{serial_port}").
 #include <string>
 #include <vector>
 
@@ -46,9 +47,30 @@ enum class Peer {
     // system: the ALSA sequencer, else the JACK server of the shard.
     kMidiPorts,
     // The message broker of the test run (QEV_BROKER_URI, its STOMP
-    // connector): "{broker_host}", "{broker_port}".
+    // connector): "{broker_host}", "{broker_port}"; in the walk of losses
+    // behind a relay of the child's own on loopback (sweep_relay.h), which
+    // is what goes away, and with a destination of the child's own,
+    // "{broker_destination}".
     kBroker,
+    // A video server block of the child's own kernel ("video-server") in
+    // frame-protocol mode with a picture on its input, on a free port of
+    // loopback: "{server_host}", "{server_port}".
+    kFrameServer,
+    // A sender of a stream over TCP on a free port of loopback, of a valid
+    // Matroska recording (sweep_contents.h), sent whole and then held open
+    // (sweep_relay.h): "{stream_url}", its tcp:// URL.
+    kStreamSender,
+    // A pseudo-terminal placed as the serial port COM1 by the module's
+    // settings (a settings folder of the child's own), its master the far
+    // end of the line: "{serial_port}", the port's name; taken away, the
+    // master is closed.
+    kSerialLine,
 };
+
+// Whether the walk of losses takes the peer away as it takes a server away:
+// its loss must be an error of the run (a sender that stops in order may be
+// told as the end of its stream; MIDI ports are not taken away).
+bool LostAsAServer(Peer peer);
 
 struct ClassNeeds {
     const char* catalog;
@@ -65,7 +87,14 @@ struct ClassNeeds {
     std::vector<const char*> environment = {};
     std::vector<NeededDeviceName> deviceNames = {};
     Peer peer = Peer::kNone;
+    // The peer of the walk of losses where it is not `peer`: started for the
+    // walk alone (the sweep's own cases run without it, and the presets of
+    // its keys are left out there).
+    Peer walkPeer = Peer::kNone;
 };
+
+// The peer the class is given in the walk of losses.
+inline Peer PeerOfWalk(const ClassNeeds& needs) { return needs.walkPeer != Peer::kNone ? needs.walkPeer : needs.peer; }
 
 // Every row; the row of the class, or null.
 const std::vector<ClassNeeds>& KnownNeeds();

@@ -70,6 +70,8 @@ void CSerialInputImpl::OnDone()
     m_output = nullptr;
 }
 
+void CSerialInputImpl::CCallback::OnLineFailed(const char* text) { m_block.NotifyError("%s", text); }
+
 void CSerialInputImpl::CCallback::OnByteReceived(char byte)
 {
     {

@@ -31,6 +31,7 @@ private:
     public:
         explicit CCallback(CSerialInputImpl& block) : m_block(block) {}
         void OnByteReceived(char byte) override;
+        void OnLineFailed(const char* text) override;
 
     private:
         CSerialInputImpl& m_block;

@@ -38,7 +38,7 @@ bool CSerialOutputImpl::OnInit()
     return Reporting([&] {
         m_device = FindDevice();
         m_input = GetInputDatatype<IByte>(kInput);
-        m_device->Open(Mode().c_str());
+        m_device->Open(Mode().c_str(), &m_lineWatch);
         return true;
     });
 }
@@ -52,8 +52,9 @@ bool CSerialOutputImpl::OnExecute()
 
 void CSerialOutputImpl::OnDone()
 {
+    // A device whose Open failed still counts this block among its users.
     if (m_device)
-        m_device->CloseDevice();
+        m_device->Close(&m_lineWatch);
     m_device = nullptr;
     m_input = nullptr;
 }

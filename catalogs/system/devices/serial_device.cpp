@@ -68,6 +68,10 @@ void CSerialDeviceImpl::OnReadFailed(int error)
                                           text);
         if (IEventDispatcher* dispatcher = PatchModelServices(GetKernelServices()).GetEventDispatcher())
             dispatcher->FireMessage(this, MESSAGE_LEVEL_ERROR, message.GetDescription());
+        // The blocks on the port tell it as an error of their run.
+        std::lock_guard guard(m_callbacksLock);
+        for (ISerialDeviceCallback* callback : m_callbacks)
+            callback->OnLineFailed(message.GetDescription());
     } catch (...) {
         // A message that cannot be posted is dropped; the port goes on closing as before.
     }

@@ -27,6 +27,9 @@ class ISerialDeviceCallback {
 public:
     // On the port's read thread, for each byte: queue and return.
     virtual void OnByteReceived(char byte) = 0;
+    // On the port's read thread, once, when the line failed (its far end
+    // gone, a read error): the device's message, naming the port and why.
+    virtual void OnLineFailed(const char* text) { (void)text; }
 
 protected:
     ~ISerialDeviceCallback() = default;

@@ -41,7 +41,13 @@ bool CActiveMQSender::Connect()
     std::string reason;
     try {
         m_connection.Open(CurrentBrokerUri(), DestinationName(), UsesTopic(),
-                          [this](const std::string&) { m_broken = true; }, StopCheckOfTheEngine());
+                          [this](const std::string& why) {
+                              // Told as it happens, though nothing is sent now.
+                              m_broken = true;
+                              NotifyError("%s ActiveMq Sender: the connection to the broker broke (%s)\n",
+                                          ClockTime().c_str(), why.c_str());
+                          },
+                          StopCheckOfTheEngine());
         m_connection.CreateProducer();
         m_counter = 0;
         return true;

@@ -5,7 +5,8 @@
 // "duration" (0) and then one item per feature under its label; a text
 // message carries the first input's text. Messages are not persistent. The
 // number counts from 1 after every connect; a broker that cannot be reached,
-// or a connection that broke, is connected again at the next activation.
+// or a connection that broke, is connected again at the next activation. A
+// connection that breaks is an error as it breaks, sending or not.
 //
 // Parameters: the shared broker parameters (broker_block.h, prefix
 //             "ActiveMQSender", count "ActiveMQSenderNumInput").

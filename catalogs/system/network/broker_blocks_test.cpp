@@ -371,7 +371,8 @@ TEST_F(BrokerBlocks, AReceiverWithoutBrokerAtInitStartsAndConnectsAtALaterActiva
     ASSERT_TRUE(receiver.SetInt("ActiveMQReceiverPort", 1));
     ASSERT_TRUE(receiver.Start()) << ::testing::PrintToString(receiver.Messages());
     // The reason of the refused connection is told.
-    EXPECT_EQ(Count(receiver.Messages(), "ActiveMq Receiver failed to connect: Connecting to the broker: "), 1)
+    EXPECT_EQ(Count(receiver.Messages(), "ActiveMq Receiver failed to connect: Connecting to the broker at 127.0.0.1:1: "),
+              1)
         << ::testing::PrintToString(receiver.Messages());
     EXPECT_EQ(Count(receiver.Messages(), "\n A new connection will be tried in 10 seconds\n"), 1);
     ASSERT_TRUE(receiver.SetInt("ActiveMQReceiverPort", PortOf(uri_)));

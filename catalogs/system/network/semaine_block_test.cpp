@@ -245,7 +245,9 @@ TEST_F(SemaineQevraCommunication, OwnBrokerInitDoneAndAFailedInitLeaveTheBrokerB
         // Its broker stopped: Init fails with the reason, Done after it.
         own.Down();
         EXPECT_FALSE(component.Start());
-        EXPECT_EQ(CountHolding(component.Messages(), "3: Connecting to the broker: Connection refused."), 1)
+        EXPECT_EQ(CountHolding(component.Messages(), "3: Connecting to the broker at 127.0.0.1:" +
+                                                         std::to_string(PortOf(own.Uri())) + ": Connection refused."),
+                  1)
             << ::testing::PrintToString(component.Messages());
         EXPECT_TRUE(carries());
         component.Finish();
@@ -263,6 +265,11 @@ TEST_F(SemaineQevraCommunication, OwnBrokerRestartedUnderARunningComponentIsConn
     DrivenBlock component("SemaineQevraCommunication", "system");
     ASSERT_NO_FATAL_FAILURE(StartAnswering(component, own.Uri()));
     own.Down();
+    // Its broker gone is an error that names it, while it tries again.
+    const std::string gone = std::to_string(MESSAGE_LEVEL_ERROR) + ": SemaineQevraComponent: The broker at 127.0.0.1:" +
+                             std::to_string(PortOf(own.Uri()));
+    EXPECT_TRUE(Within30s([&] { return CountHolding(component.Messages(), gone) >= 1; }))
+        << ::testing::PrintToString(component.Messages());
     own.Up();
     // The component connects again by itself; until it subscribed again, an
     // FML message is heard by nobody: sent again until answered (bounded).

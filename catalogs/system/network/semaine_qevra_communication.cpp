@@ -91,6 +91,11 @@ bool CSemaineQevraCommunication::OnInit()
         component->SetErrorHandler([this](const std::string& text) {
             NotifyWarning("%s: %s\n", kQevraComponentName, text.c_str());
         });
+        // Its broker gone is an error of the run (the connection tries again
+        // by itself meanwhile).
+        component->SetBrokenHandler([this](const std::string& text) {
+            NotifyError("%s: %s\n A new connection is being tried\n", kQevraComponentName, text.c_str());
+        });
         components.push_back(std::move(component));
         auto runner = std::make_unique<ComponentRunner>(std::move(components));
         runner->Go();

@@ -71,7 +71,8 @@ public:
 // outside 1..65535, a refused or timed-out connection, and a port that
 // speaks OpenWire instead of STOMP. An address "failover:(tcp://host:port)"
 // gives a connection that connects again by itself when it breaks
-// (failover_connection.h); its failure callback is never called. With a stop
+// (failover_connection.h); its failure callback is told each break while it
+// mends. With a stop
 // check, a connect that it answers true to ends at once with
 // kConnectStopped.
 std::unique_ptr<IBrokerConnection> ConnectToBroker(const std::string& uri, FailureListener onFailure,

@@ -87,12 +87,12 @@ void Component::Start()
 {
     try {
         for (auto& sender : m_senders) {
-            sender->m_connection = ConnectToBroker(sender->m_uri, {});
+            sender->m_connection = ConnectToBroker(sender->m_uri, m_onBroken);
             sender->m_producer = sender->m_connection->CreateProducer(BrokerDestination{true, sender->m_topic});
         }
         for (auto& receiver : m_receivers) {
             const Receiver* source = receiver.get();
-            receiver->m_connection = ConnectToBroker(receiver->m_uri, {});
+            receiver->m_connection = ConnectToBroker(receiver->m_uri, m_onBroken);
             receiver->m_consumer = receiver->m_connection->CreateConsumer(
                 BrokerDestination{true, receiver->m_topic}, [this, source](const BrokerMessage& message) {
                     {

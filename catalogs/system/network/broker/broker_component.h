@@ -119,6 +119,10 @@ public:
     std::int64_t MetaTime() const;
     // Before the runner starts it; the standard error stream unless set.
     void SetErrorHandler(ComponentErrorHandler handler) { m_onError = std::move(handler); }
+    // Before the runner starts it: told on the broker client's thread each
+    // time a connection of its receivers or senders breaks, with why, while
+    // the connection mends itself (a failover address); nothing unless set.
+    void SetBrokenHandler(ComponentErrorHandler handler) { m_onBroken = std::move(handler); }
 
 protected:
     // Called on the component's thread for each message of its receivers.
@@ -146,6 +150,7 @@ private:
     std::deque<std::pair<ComponentMessage, const Receiver*>> m_inbox;
     std::thread m_thread;
     ComponentErrorHandler m_onError;
+    ComponentErrorHandler m_onBroken;
 };
 
 // Owns its components; the destructor asks each to exit, joins and deletes it.

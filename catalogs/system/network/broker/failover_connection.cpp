@@ -51,8 +51,8 @@ struct Subscription {
 
 class FailoverState : public std::enable_shared_from_this<FailoverState> {
 public:
-    FailoverState(std::vector<std::string> addresses, int timeoutMs)
-        : addresses_(std::move(addresses)), timeoutMs_(timeoutMs)
+    FailoverState(std::vector<std::string> addresses, int timeoutMs, FailureListener onBroken)
+        : addresses_(std::move(addresses)), timeoutMs_(timeoutMs), onBroken_(std::move(onBroken))
     {
     }
     ~FailoverState()
@@ -156,8 +156,8 @@ private:
             try {
                 return ConnectToBroker(
                     address,
-                    [weak, generation](const std::string&) {
-                        if (auto self = weak.lock()) self->Broke(generation);
+                    [weak, generation](const std::string& why) {
+                        if (auto self = weak.lock()) self->Broke(generation, why);
                     },
                     timeoutMs, stopped);
             } catch (const BrokerError& error) {
@@ -168,14 +168,18 @@ private:
     }
 
     // On the client's thread: the connection of that generation broke.
-    void Broke(long generation)
+    void Broke(long generation, const std::string& why)
     {
+        bool told = false;
         {
             std::lock_guard lock(mutex_);
             if (generation != generation_ && generation != pending_) return;
+            told = generation == generation_ && !broken_ && !closing_;
             broken_ = true;
         }
         wake_.notify_all();
+        // The connection's Close waits for this thread: nothing is told after it.
+        if (told && onBroken_) onBroken_(why);
     }
 
     void Mend()
@@ -243,6 +247,7 @@ private:
 
     const std::vector<std::string> addresses_;
     const int timeoutMs_;
+    const FailureListener onBroken_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::shared_ptr<IBrokerConnection> current_;
@@ -322,9 +327,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IBrokerConnection> ConnectFailover(const std::string& uri, int timeoutMs, const StopCheck& stopped)
+std::unique_ptr<IBrokerConnection> ConnectFailover(const std::string& uri, int timeoutMs, const StopCheck& stopped,
+                                                   FailureListener onBroken)
 {
-    auto state = std::make_shared<FailoverState>(ParseFailoverUri(uri), timeoutMs);
+    auto state = std::make_shared<FailoverState>(ParseFailoverUri(uri), timeoutMs, std::move(onBroken));
     state->Start(stopped);
     return std::make_unique<FailoverConnection>(std::move(state));
 }

@@ -7,8 +7,9 @@
 // further one, up to kFailoverLongestWaitMs, until one answers or the
 // connection is closed. Its consumers are subscribed again on the new
 // connection and its producers send over it; a send while no connection is
-// up fails with BrokerError. The failure callback is never called: the
-// connection mends itself.
+// up fails with BrokerError. The failure callback is told each time the
+// connection in use breaks, with why (on the client's thread, never after
+// Close), while the connection mends itself.
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ inline constexpr int kFailoverLongestWaitMs = 2000;
 std::vector<std::string> ParseFailoverUri(const std::string& uri);
 
 // The first round is given up when `stopped` says so (ConnectToBroker).
-std::unique_ptr<IBrokerConnection> ConnectFailover(const std::string& uri, int timeoutMs, const StopCheck& stopped = {});
+std::unique_ptr<IBrokerConnection> ConnectFailover(const std::string& uri, int timeoutMs, const StopCheck& stopped = {},
+                                                   FailureListener onBroken = {});
 
 }  // namespace Qev::system::broker

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <map>
@@ -125,6 +126,7 @@ public:
         asio::post(context_, [self = shared_from_this(), address, timeoutMs, done] {
             self->connectDone_ = done;
             self->host_ = address.host;
+            self->port_ = address.port;
             self->connectTimer_.expires_after(milliseconds(timeoutMs));
             self->connectTimer_.async_wait([self, address](const boost::system::error_code& error) {
                 if (!error) {
@@ -139,8 +141,8 @@ public:
                                         [self](const boost::system::error_code& connectError,
                                                const tcp::endpoint& endpoint) {
                                             if (connectError) {
-                                                return self->Fail("Connecting to the broker: " +
-                                                                  connectError.message() + ".");
+                                                return self->Fail("Connecting to the broker at " + self->At() +
+                                                                  ": " + connectError.message() + ".");
                                             }
                                             self->endpoint_ = endpoint;
                                             self->SendConnect();
@@ -255,11 +257,19 @@ private:
         if (queue_.size() == 1) WriteNext();
     }
 
+    // The queue's frames are written one at a time, the front one in
+    // flight. A write whose queue was emptied meanwhile (the session shut,
+    // or its port probed again) is of a round gone by: its completion, even
+    // a successful one that was already on its way, leaves the queue alone.
     void WriteNext()
     {
         asio::async_write(socket_, asio::buffer(queue_.front()),
-                          [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-                              if (error) return self->Fail("Writing to the broker: " + error.message() + ".");
+                          [self = shared_from_this(), round = writeRound_](const boost::system::error_code& error,
+                                                                           std::size_t) {
+                              if (round != self->writeRound_) return;
+                              if (error)
+                                  return self->Fail("Writing to the broker at " + self->At() + ": " +
+                                                    error.message() + ".");
                               self->queue_.pop_front();
                               self->wroteSinceBeat_ = true;
                               if (!self->queue_.empty()) self->WriteNext();
@@ -275,8 +285,9 @@ private:
                     return self->Fail(kOpenWireRefusal);
                 }
                 const std::string reason = error == asio::error::eof
-                                               ? std::string("The broker closed the connection.")
-                                               : "Reading from the broker: " + error.message() + ".";
+                                               ? "The broker at " + self->At() + " closed the connection."
+                                               : "Reading from the broker at " + self->At() + ": " +
+                                                     error.message() + ".";
                 if (self->state_.load() == State::Connecting && !self->probing_) return self->Probe(reason);
                 return self->Fail(self->probing_ ? self->probeReason_ : reason);
             }
@@ -298,6 +309,7 @@ private:
         socket_.close(ignored);
         buffer_.clear();
         queue_.clear();
+        ++writeRound_;
         socket_.async_connect(endpoint_, [self = shared_from_this()](const boost::system::error_code& error) {
             if (error) return self->Fail(self->probeReason_);
             self->sendBeat_.expires_after(milliseconds(kProbeMs));
@@ -524,7 +536,7 @@ private:
         watch_.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
             if (error || !self->socket_.is_open()) return;
             if (std::chrono::steady_clock::now() - self->lastHeard_ >= milliseconds(2 * self->hearEvery_)) {
-                return self->Fail("The broker's heart-beats stopped (nothing heard for " +
+                return self->Fail("The heart-beats of the broker at " + self->At() + " stopped (nothing heard for " +
                                   std::to_string(2 * self->hearEvery_ / 1000) + " s).");
             }
             self->ArmWatch();
@@ -542,10 +554,17 @@ private:
         watch_.cancel();
         connectTimer_.cancel();
         queue_.clear();
+        ++writeRound_;
         for (auto& [id, done] : receipts_) done->set_exception(std::make_exception_ptr(BrokerError(ClosedText())));
         receipts_.clear();
         state_.store(State::Closed);
         if (auto done = std::exchange(closeDone_, nullptr)) done->set_value();
+    }
+
+    // The broker's address as a message names it, "host:port".
+    std::string At() const
+    {
+        return (host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_) + ":" + port_;
     }
 
     void Fail(const std::string& reason)
@@ -573,6 +592,7 @@ private:
     asio::steady_timer connectTimer_;
     FailureListener onFailure_;
     std::string host_;
+    std::string port_;
     tcp::endpoint endpoint_;
     bool probing_ = false;
     std::string probeReason_;
@@ -584,6 +604,7 @@ private:
     std::array<char, 16384> chunk_{};
     std::string buffer_;
     std::deque<std::string> queue_;
+    std::uint64_t writeRound_ = 0;  // counts the emptyings of queue_
     bool wroteSinceBeat_ = false;
     std::chrono::steady_clock::time_point lastHeard_ = std::chrono::steady_clock::now();
     int sendEvery_ = kHeartBeatMs;
@@ -706,7 +727,7 @@ private:
 std::unique_ptr<IBrokerConnection> ConnectToBroker(const std::string& uri, FailureListener onFailure, int timeoutMs,
                                                    const StopCheck& stopped)
 {
-    if (uri.rfind(kFailoverScheme, 0) == 0) return ConnectFailover(uri, timeoutMs, stopped);
+    if (uri.rfind(kFailoverScheme, 0) == 0) return ConnectFailover(uri, timeoutMs, stopped, std::move(onFailure));
     const Address address = ParseUri(uri);
     std::shared_ptr<BrokerRuntime> runtime = CurrentBrokerRuntime();
     if (!runtime) throw BrokerError("The broker library is not initialised.");

@@ -143,11 +143,42 @@ TEST_F(ScriptedConnection, ABrokenConnectionReachesTheFailureCallbackOnce)
     gate.set_value();
     const std::vector<std::string> reasons = failures.WaitFor(10s);
     ASSERT_EQ(reasons.size(), 1u);
-    EXPECT_EQ(reasons[0], "The broker closed the connection.");
+    EXPECT_EQ(reasons[0], "The broker at " + broker.Uri().substr(6) + " closed the connection.");
     BrokerMessage message;
     EXPECT_THROW(producer->Send(message), BrokerError);
     connection->Close();
     EXPECT_EQ(failures.WaitFor(0s).size(), 1u);
+}
+
+// A broker that goes away while the client's frames are on their way: the
+// write in flight when the session shuts completes after its queue was
+// emptied, which must leave the queue alone (it freed a frame twice), and
+// the loss is one failure naming the broker.
+TEST_F(ScriptedConnection, ABrokerThatGoesAwayWhileFramesAreWrittenIsOneFailure)
+{
+    constexpr int kRounds = 30;
+    for (int round = 0; round < kRounds; ++round) {
+        Failures failures;
+        ScriptedBroker broker([](int peer) {
+            ScriptedBroker::ReadFrame(peer);
+            ScriptedBroker::Write(peer, Connected("0,0"));
+            ScriptedBroker::ReadFrame(peer);  // the first message, then away with the others unread
+        });
+        auto connection = ConnectToBroker(broker.Uri(), failures.Listener());
+        auto producer = connection->CreateProducer(BrokerDestination{true, "t"});
+        BrokerMessage message;
+        message.kind = BrokerMessage::Kind::Text;
+        message.text = "x";
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        try {
+            while (std::chrono::steady_clock::now() < until) producer->Send(message);
+        } catch (const BrokerError&) {
+        }
+        const std::vector<std::string> reasons = failures.WaitFor(10s);
+        ASSERT_EQ(reasons.size(), 1u) << "round " << round;
+        EXPECT_NE(reasons[0].find(broker.Uri().substr(6)), std::string::npos) << reasons[0];
+        connection->Close();
+    }
 }
 
 TEST_F(ScriptedConnection, ABrokerWhoseHeartBeatsStopIsAFailure)
@@ -161,7 +192,8 @@ TEST_F(ScriptedConnection, ABrokerWhoseHeartBeatsStopIsAFailure)
     const auto waited = std::chrono::steady_clock::now() - start;
     gate.set_value();
     ASSERT_EQ(reasons.size(), 1u);
-    EXPECT_EQ(reasons[0], "The broker's heart-beats stopped (nothing heard for 20 s).");
+    EXPECT_EQ(reasons[0], "The heart-beats of the broker at " + broker.Uri().substr(6) +
+                              " stopped (nothing heard for 20 s).");
     EXPECT_GE(waited, 19s);
     connection->Close();
 }
@@ -222,7 +254,7 @@ TEST(FailoverAddress, AFirstConnectThatNobodyAnswersFailsWithItsReason)
         ConnectToBroker("failover:(tcp://127.0.0.1:1)", {});
         ADD_FAILURE() << "connected to port 1";
     } catch (const BrokerError& error) {
-        EXPECT_STREQ(error.what(), "Connecting to the broker: Connection refused.");
+        EXPECT_STREQ(error.what(), "Connecting to the broker at 127.0.0.1:1: Connection refused.");
     }
     ReleaseBrokerLibrary();
 }
