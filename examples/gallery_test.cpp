@@ -275,10 +275,11 @@ struct FileExample {
     double tolerance;
     // How long each of the console's two runs lasts: longer for the examples
     // that count a fast clock to a bound, so that a loaded machine still
-    // reaches it, and at least 1 s for those whose Init loads a library or
-    // plans FFTs (the run lasts the run time from its start pass, and Init
-    // and Check together get as long again).
-    double seconds = 0.2;
+    // reaches it. The run lasts the run time from its start pass, and Init
+    // and Check together get as long again: a second at least, what the
+    // Init of a block that loads a library or plans FFTs takes in the
+    // sanitizer build on a machine running several times its cores' work.
+    double seconds = 1.0;
 };
 
 void PrintTo(const FileExample& example, std::ostream* out) { *out << example.patch; }
@@ -2074,7 +2075,7 @@ TEST(NetGallery, RunInQevConsoleTheCountGoesFromSenderToReceiverIntoItsFile)
 }
 
 // The media file reader example written with its movie and run by
-// QevConsole for longer than the movie: the counter has seen its 50 frames,
+// QevConsole for three times the movie's length: the counter has seen its 50 frames,
 // once each, and the wave file holds the movie's 2 s of 440 Hz sound at
 // 48000 Hz (through AAC: the frequency within 1 %, the level of the source's
 // 1/8 of full scale within 10 %).
@@ -2084,7 +2085,10 @@ TEST(MediaFileReaderGallery, RunInQevConsoleTheMoviesFiftyFramesAreCountedAndIts
     const std::string patch = WrittenLikeExample(
         QEV_MAKE_MEDIA_FILE_READER_DEMO, std::string(QEV_EXAMPLES) + "/media_file_reader_demo.qevx", folder);
     ASSERT_TRUE(std::filesystem::exists(folder / "media_file_reader_demo.mp4"));
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 3.5), ::testing::IsEmpty());
+    // The reader decodes a frame and its sound at each of its executions:
+    // the sanitizer build on a busy machine takes more than the movie's 2 s
+    // for its 50.
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 6.0), ::testing::IsEmpty());
     EXPECT_EQ(ParsedMatrix(ReadAll(folder / "media_file_reader_demo.txt")).items, std::vector<double>{50.0});
 
     SF_INFO info{};
