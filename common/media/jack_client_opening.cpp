@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -46,8 +47,14 @@ JackClientOpening::JackClientOpening(const char* clientName)
         return;
     t_opening = m_outer = true;
     const std::string name = "/" + LockFileName(clientName);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMostWaitSeconds);
+    const auto seconds = [](double count) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(count));
+    };
+    const auto queueLimit = std::chrono::steady_clock::now() + seconds(kMostQueueSeconds);
+    // Each start over follows a holder that let go: the bound of the wait
+    // for one holder begins again there.
     for (;;) {
+        const auto limit = std::min(std::chrono::steady_clock::now() + seconds(kMostWaitSeconds), queueLimit);
         for (const char* folder : kLockFolders) {
             m_path = folder + name;
             m_file = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -61,10 +68,16 @@ JackClientOpening::JackClientOpening(const char* clientName)
             if (errno != EWOULDBLOCK && errno != EINTR)
                 break;
             if (std::chrono::steady_clock::now() > limit) {
-                std::fprintf(stderr,
-                             "JACK: the client \"%s\" opens without its opening lock %s: another process held it "
-                             "for more than %g s\n",
-                             clientName ? clientName : "", m_path.c_str(), kMostWaitSeconds);
+                if (limit == queueLimit)
+                    std::fprintf(stderr,
+                                 "JACK: the client \"%s\" opens without its opening lock %s: other processes held "
+                                 "it one after the other for more than %g s\n",
+                                 clientName ? clientName : "", m_path.c_str(), kMostQueueSeconds);
+                else
+                    std::fprintf(stderr,
+                                 "JACK: the client \"%s\" opens without its opening lock %s: another process held "
+                                 "it for more than %g s\n",
+                                 clientName ? clientName : "", m_path.c_str(), kMostWaitSeconds);
                 break;
             }
             std::this_thread::sleep_for(kLockRetry);

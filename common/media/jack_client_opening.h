@@ -15,14 +15,18 @@ inline constexpr const char* kPortAudioJackClient = "PortAudio";
 // open clients of the same name at once, on one server or on two, take each
 // other's socket, and one or both fail to open. The openings of clients of
 // one name by this user's processes wait for each other through a lock file
-// of that name (removed by its holder as it lets go); openings of other names (another server's clients, as a
-// test's or a console's own) never wait for them. The wait is bounded
-// (kMostWaitSeconds): past it, or where the file cannot be made, the client
-// opens without it, and the standard error says so. An opening made while
-// the thread already holds one is not held again.
+// of that name (removed by its holder as it lets go); openings of other
+// names (another server's clients, as a test's or a console's own) never
+// wait for them. The wait for one holder is bounded (kMostWaitSeconds), and
+// so is the wait in all for a queue of holders one after the other, as many
+// consoles starting at once make (kMostQueueSeconds): past either, or where
+// the file cannot be made, the client opens without it, and the standard
+// error says so. An opening made while the thread already holds one is not
+// held again.
 class JackClientOpening {
 public:
     static constexpr double kMostWaitSeconds = 5.0;
+    static constexpr double kMostQueueSeconds = 60.0;
 
     explicit JackClientOpening(const char* clientName);
     ~JackClientOpening();

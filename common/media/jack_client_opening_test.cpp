@@ -1,6 +1,7 @@
 // The opening lock of JACK clients across processes: an opening of one name
 // waits for another process's opening of that name, never for one of another
-// name (a console on its own server, say), and never longer than its bound.
+// name (a console on its own server, say), and never longer than its bound
+// for one holder, which begins again as a holder lets go.
 #include "common/media/jack_client_opening.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,34 @@ TEST(JackClientOpening, WaitsForAnOpeningOfItsNameAloneAndAtMostItsBound)
     EXPECT_LT(SecondsToOpen(stuck, &retaken), 0.5);
     EXPECT_TRUE(retaken);
     EXPECT_NE(::access(("/dev/shm/" + JackClientOpening::LockFileName(stuck.c_str())).c_str(), F_OK), 0);
+}
+
+// Consoles starting at once open their clients of one name one after the
+// other: an opening behind two holders of 3 s each, each within the bound,
+// waits for them and opens with the lock (it gave up at 5 s in all).
+TEST(JackClientOpening, AQueueOfHoldersEachWithinTheBoundIsWaitedForWhole)
+{
+    const std::string name = OwnName("queue");
+    const pid_t first = HoldInChild(name, 3.0);
+    ASSERT_GT(first, 0);
+    // The second holder waits behind the first, in a child of its own.
+    const pid_t second = ::fork();
+    if (second == 0) {
+        {
+            const JackClientOpening opening(name.c_str());
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+        }
+        ::_exit(0);
+    }
+    ASSERT_GT(second, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    bool held = false;
+    const double waited = SecondsToOpen(name, &held);
+    EXPECT_TRUE(held) << "opened without the lock after " << waited << " s";
+    EXPECT_LT(waited, 6.0 + 2.0);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    ::waitpid(second, &status, 0);
 }
 
 }  // namespace jack_client_opening_test
