@@ -40,10 +40,13 @@
 
 namespace Qev::rgbd {
 
+// The objects each stream keeps.
+inline constexpr std::size_t kFramesKept = 4;
+
 template <class T, std::size_t N>
 class FrameSets {
 public:
-    static constexpr std::size_t kImages = 4;
+    static constexpr std::size_t kImages = kFramesKept;
     // Takes that found every stream with frames but no set, while a stream
     // had every object handed, before the streams are taken apart.
     static constexpr int kMissesBeforeApart = 2 * static_cast<int>(kImages);
