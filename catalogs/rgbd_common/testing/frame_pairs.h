@@ -114,7 +114,7 @@ inline ShownFrames WatchFrames(DrivenBlock& block, const std::vector<WatchedOutp
 // Every execution renewed all the outputs watched or none, with one frame
 // number, in order, up to the first that did not; that one finds the
 // streams apart: their threads ran as many frames apart as the block keeps
-// of a stream (a thread that the load kept off its core, or one that
+// handed of a stream (a thread that the load kept off its core, or one that
 // handles its frames slower than the sensor gives them, falls behind until
 // the frame its late one would pair with has been overrun and no set can
 // form), and the block said that it takes them apart. From then on each
@@ -129,7 +129,10 @@ inline void ExpectEveryDepthBesideItsImage(const ShownFrames& shown, int frames 
     const auto from = static_cast<std::size_t>(unpaired - shown.rows.begin());
     if (from < shown.rows.size()) {
         // The take that finds the streams apart, and the next ones, give
-        // each stream its newest frame: how far apart the streams ran then.
+        // each stream its newest frame: how far apart the streams ran then,
+        // at least the frames a stream keeps handed (its objects but the
+        // one its thread fills).
+        constexpr auto kHandedKept = static_cast<std::int64_t>(rgbd::kFramesKept) - 1;
         std::int64_t lead = 0;
         for (std::size_t k = from; k < std::min(shown.rows.size(), from + rgbd::kFramesKept); ++k) {
             const std::vector<std::int64_t>& row = shown.rows[k];
@@ -139,7 +142,7 @@ inline void ExpectEveryDepthBesideItsImage(const ShownFrames& shown, int frames 
         }
         std::printf("the sensor's streams ran %lld frames apart from execution %zu on\n", static_cast<long long>(lead),
                     from);
-        EXPECT_GE(lead, static_cast<std::int64_t>(rgbd::kFramesKept))
+        EXPECT_GE(lead, kHandedKept)
             << "execution " << from << " showed " << ::testing::PrintToString(shown.rows[from]);
         std::string said;
         for (const std::string& message : shown.messages)
