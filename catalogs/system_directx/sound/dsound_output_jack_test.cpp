@@ -261,6 +261,8 @@ private:
 constexpr std::chrono::seconds kServerSettling{3};
 // The output's delay on a loaded machine: half its ring of a second.
 constexpr TIME kLoadedDelay = 5000000;
+// The cycles before the server's notice of an xrun that it may have touched.
+constexpr std::size_t kXrunReach = 3;
 
 // Ten seconds of the tone as the server's cycles play it (the play position
 // taken from the server's clock between its cycles, not a whole cycle at a
@@ -275,10 +277,12 @@ constexpr TIME kLoadedDelay = 5000000;
 //
 // On a loaded machine the block has half its ring as its delay, so that a
 // kernel thread kept tens of milliseconds off its core still hands each
-// buffer before its frames play (with the default delay a buffer came that
-// late a few times in a hundred runs beside eight busy loops). A buffer
+// buffer before its frames play (with the default delay, in 2 runs of 15
+// beside eight busy loops a buffer came after its frames had played). A buffer
 // later still is an underrun the block says; the samples are not judged
-// then. (A server that waits for its clients each cycle would not do: on
+// then. Nor are the frames of the cycles the server told of an xrun (a
+// client late for its cycle, whose buffers the server took from another).
+// (A server that waits for its clients each cycle would not do: on
 // such a machine its clock fell up to a quarter of a second behind the
 // system's, as many frames as the checks below then allow.)
 TEST(DirectSoundOutputOnJack, TenSecondsOfTheToneKeepTheirPitchWithinFiftyPpm)
@@ -331,7 +335,17 @@ TEST(DirectSoundOutputOnJack, TenSecondsOfTheToneKeepTheirPitchWithinFiftyPpm)
             << "second " << second << ", the server drifted " << drift;
         RecordProperty("frequency_" + std::to_string(second), std::to_string(frequency));
     }
-    const std::vector<std::size_t> jumps = Jumps(left, from, from + kSeconds * kRate, kTone, kRate, 0.002);
+    // Where the server told of an xrun, a late client's buffers were another
+    // cycle's (the notice comes up to a few cycles after): those frames are
+    // the server's doing, not the block's.
+    const std::vector<std::size_t> xruns = recorder.Xruns();
+    RecordProperty("server_xruns", std::to_string(xruns.size()));
+    std::vector<std::size_t> jumps = Jumps(left, from, from + kSeconds * kRate, kTone, kRate, 0.002);
+    std::erase_if(jumps, [&](std::size_t frame) {
+        return std::any_of(xruns.begin(), xruns.end(), [&](std::size_t xrun) {
+            return frame + kXrunReach * kPeriod >= xrun && frame <= xrun + kPeriod;
+        });
+    });
     RecordProperty("jumps", std::to_string(JumpCount(jumps)));
     EXPECT_LE(static_cast<double>(JumpCount(jumps)), moves)
         << "the server drifted " << drift << " frames from the clock; " << jumps.size()
