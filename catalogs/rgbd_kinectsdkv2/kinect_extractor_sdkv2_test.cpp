@@ -88,7 +88,11 @@ double Confidence(IK_User& user, const char* joint)
 // The simulated sensor's frames (their numbers drawn in the images) with
 // eight threads keeping the cores busy: each execution gives the depth, the
 // colour and the infrared image of one frame together, in order; the frames
-// a pause of the executions cost are counted and said.
+// a pause of the executions cost are counted and said. Each stream's thread
+// takes the sensor's newest frame as it wakes and converts it: one that the
+// load keeps off its core (colour's conversion is the longest) hands its
+// frames late, and once they are as many frames behind as the block keeps,
+// the block takes the streams apart and says so (frame_pairs.h).
 TEST(KinectExtractorSDKV2, EveryDepthFrameComesBesideItsOwnImagesUnderLoad)
 {
     SimulatedSensors(true);

@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +32,6 @@
 #include "catalogs/rgbd_openni2/openni2_api.h"
 #include "catalogs/rgbd_openni2/testing/recorded_frames.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
-#include "catalogs/rgbd_openni2/video_frame_listener.h"
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "qev/IPoint2DDouble.h"
@@ -145,11 +143,8 @@ TEST_F(DummyDevice, ASupportedModeBringsDepthAndColourToTheOutputs)
 // process of its own, as the streams start once.
 //
 // The driver's frame threads keep no clock: a thread the load keeps off its
-// core falls behind the other for good. Once the driver's streams run as
-// many frames apart as the block keeps of a stream, the frame a late one's
-// would pair with has been overrun, no set can form, and the block takes
-// the streams apart and says so: the executions pair until then, and from
-// then on each output shows its newest frame, in order.
+// core falls behind the other for good, until the block takes the streams
+// apart and says so (frame_pairs.h).
 TEST_F(DummyDevice, EveryDepthFrameComesBesideItsOwnImageUnderLoad)
 {
     InOwnProcess([] {
@@ -164,35 +159,7 @@ TEST_F(DummyDevice, EveryDepthFrameComesBesideItsOwnImageUnderLoad)
             return std::int64_t{rgb[0]} | std::int64_t{rgb[1]} << 8;
         };
         const ShownFrames shown = WatchFrames(block, {{"Map_1", depthIndex}, {"Image_1", imageIndex}});
-        const auto unpaired = std::find_if(shown.rows.begin(), shown.rows.end(), [](const std::vector<std::int64_t>& row) {
-            return row[0] < 0 || row[1] != row[0];
-        });
-        if (unpaired == shown.rows.end()) {
-            ExpectEveryDepthBesideItsImage(shown);
-        } else {
-            const auto from = static_cast<std::size_t>(unpaired - shown.rows.begin());
-            // The take that finds the streams apart gives each its newest
-            // frame, which the driver's thread handed as it read it: how far
-            // apart the driver's streams ran then.
-            std::int64_t lead = 0;
-            for (std::size_t k = from; k < std::min(shown.rows.size(), from + 4); ++k)
-                if (shown.rows[k][0] >= 0 && shown.rows[k][1] >= 0)
-                    lead = std::max<std::int64_t>(lead, std::llabs(shown.rows[k][0] - shown.rows[k][1]));
-            std::printf("the driver's streams ran %lld frames apart from execution %zu on\n",
-                        static_cast<long long>(lead), from);
-            EXPECT_GE(lead, static_cast<std::int64_t>(openni2::StreamFrameSets::kImages))
-                << "execution " << from << " showed " << ::testing::PrintToString(shown.rows[from]);
-            EXPECT_NE(Joined(shown.messages).find("carry times that do not meet"), std::string::npos)
-                << Joined(shown.messages);
-            ASSERT_GE(static_cast<int>(shown.rows.size()), kWatchedFrames);
-            std::array<std::int64_t, 2> before{-1, -1};
-            for (std::size_t k = 0; k < shown.rows.size(); ++k)
-                for (std::size_t o = 0; o < 2; ++o)
-                    if (const std::int64_t frame = shown.rows[k][o]; frame >= 0) {
-                        EXPECT_GT(frame, before[o]) << "execution " << k << ", output " << o;
-                        before[o] = frame;
-                    }
-        }
+        ExpectEveryDepthBesideItsImage(shown);
         std::fflush(nullptr);
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     });

@@ -282,6 +282,7 @@ JackRecorder::JackRecorder(int channels, std::size_t capacity)
         m_ports.push_back(jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
     }
     jack_set_process_callback(m_client, &JackRecorder::Process, this);
+    jack_set_xrun_callback(m_client, &JackRecorder::Xrun, this);
     if (jack_activate(m_client) != 0) {
         media::CloseJackClient(m_client);
         m_client = nullptr;
@@ -355,6 +356,20 @@ int JackRecorder::Process(unsigned frames, void* data)
     }
     recorder.m_frames.store(start + count, std::memory_order_release);
     return 0;
+}
+
+int JackRecorder::Xrun(void* data)
+{
+    auto& recorder = *static_cast<JackRecorder*>(data);
+    const std::lock_guard guard(recorder.m_xrunLock);
+    recorder.m_xruns.push_back(recorder.m_frames.load(std::memory_order_acquire));
+    return 0;
+}
+
+std::vector<std::size_t> JackRecorder::Xruns() const
+{
+    const std::lock_guard guard(m_xrunLock);
+    return m_xruns;
 }
 
 std::vector<float> JackRecorder::Interleaved(std::size_t frames) const

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -128,9 +129,15 @@ public:
     // at 2^32 frames.
     std::uint32_t FrameTime() const;
     std::size_t SoundingCycles() const { return m_sounding.load(std::memory_order_acquire); }
+    // The frames recorded when the server told its clients of an xrun (a
+    // client not done within its cycle, whose buffers the asynchronous
+    // server gave another cycle's: the recording there is not what was
+    // played), in order, from the first recorded frame on.
+    std::vector<std::size_t> Xruns() const;
 
 private:
     static int Process(unsigned frames, void* recorder);
+    static int Xrun(void* recorder);
 
     jack_client_t* m_client = nullptr;
     std::vector<jack_port_t*> m_ports;
@@ -139,6 +146,8 @@ private:
     std::atomic<std::size_t> m_frames{0};
     std::atomic<std::size_t> m_cycles{0};
     std::atomic<std::size_t> m_sounding{0};
+    mutable std::mutex m_xrunLock;
+    std::vector<std::size_t> m_xruns;
 };
 
 // A client of the server named by JACK_DEFAULT_SERVER with one output that

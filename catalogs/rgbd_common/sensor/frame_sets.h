@@ -19,8 +19,8 @@
 // sensor gives, or a stream's part of a frame never came). Streams whose
 // time stamps do not meet (rates or clocks of their own) are taken apart,
 // each its newest frame: the block asks for it (TakeApart), or Take finds it
-// once no set could form while a stream kept every object handed, and says
-// so once.
+// once no set could form while a stream kept every object handed, over as
+// many newly handed frames as the streams' objects twice, and says so once.
 //
 // One lock guards the bookkeeping, held for no copy; Execute only tries it
 // (a busy lock leaves the outputs for the next activation). SayTaken and
@@ -40,12 +40,20 @@
 
 namespace Qev::rgbd {
 
+// The objects each stream keeps.
+inline constexpr std::size_t kFramesKept = 4;
+
 template <class T, std::size_t N>
 class FrameSets {
 public:
-    static constexpr std::size_t kImages = 4;
+    static constexpr std::size_t kImages = kFramesKept;
     // Takes that found every stream with frames but no set, while a stream
-    // had every object handed, before the streams are taken apart.
+    // had every object handed, before the streams are taken apart, for each
+    // running stream: only a take with a frame handed since the last such
+    // take counts (the block may execute many times a frame), and as many
+    // of them as each stream turning its objects over twice, so that
+    // threads that take a sensor's newest frame as they come to it, each
+    // skipping others, meet on one before they are judged apart.
     static constexpr int kMissesBeforeApart = 2 * static_cast<int>(kImages);
 
     struct Taken {
@@ -87,6 +95,7 @@ public:
                 slot.state = kFree;
         m_dropped = 0;
         m_misses = 0;
+        m_missedAt = 0;
         m_apart = false;
         m_sequence = 0;
         m_said.Reset();
@@ -190,7 +199,10 @@ public:
         if (count == 0)
             return taken;
         if (!m_apart && count > 1 && !TakeSet(running, count, taken)) {
-            if (!Stalled(running, count) || ++m_misses < kMissesBeforeApart)
+            if (!Stalled(running, count) || m_sequence == m_missedAt)
+                return taken;
+            m_missedAt = m_sequence;
+            if (++m_misses < kMissesBeforeApart * static_cast<int>(count))
                 return taken;
             m_apart = true;
             taken.apartNow = true;
@@ -322,6 +334,7 @@ private:
     std::array<Stream, N> m_streams{};
     std::int64_t m_dropped = 0;
     int m_misses = 0;
+    std::uint64_t m_missedAt = 0;  // the handing the last miss saw
     bool m_apart = false;
     std::uint64_t m_sequence = 0;
     DroppedFrames m_said;

@@ -135,6 +135,40 @@ TEST(FrameSets, StreamsThatNeverMeetAreTakenApartOnceAndSaySo)
     EXPECT_FALSE(streams.sets.Apart());
 }
 
+// Executions many times a frame are no evidence that the streams do not
+// meet: only takes after a newly handed frame count. And streams on one
+// clock whose threads each take the newest frame, skipping others, pair
+// where they meet however long the frames of one that meet none take.
+TEST(FrameSets, OnlyNewFramesCountTowardsTakingStreamsApart)
+{
+    Streams streams(3);
+    for (std::int64_t n = 20; n < 24; ++n)
+        streams.Hand(kDepth, n);
+    streams.Hand(kImage, 10);
+    streams.Hand(kInfrared, 10);
+    for (int k = 0; k < 1000; ++k)
+        ASSERT_EQ(streams.sets.Take().outputs, 0u) << k;
+    EXPECT_FALSE(streams.sets.Apart());
+    // The image every third frame and the infrared every other one, each a
+    // frame late: they meet every sixth frame.
+    int sets = 0;
+    for (std::int64_t n = 24; n < 24 + 60; ++n) {
+        streams.Hand(kDepth, n);
+        if (n % 3 == 0)
+            streams.Hand(kImage, n - 1);
+        if (n % 2 == 0)
+            streams.Hand(kInfrared, n - 1);
+        for (int k = 0; k < 10; ++k)
+            if (const Sets::Taken taken = streams.sets.Take(); taken.outputs != 0) {
+                EXPECT_EQ(taken.outputs, 0b111u) << n;
+                EXPECT_FALSE(taken.apartNow) << n;
+                ++sets;
+            }
+    }
+    EXPECT_FALSE(streams.sets.Apart());
+    EXPECT_GE(sets, 9);
+}
+
 TEST(FrameSets, TheBlockMayTakeStreamsOfTwoRatesApartAndAStoppedStreamLeavesTheSets)
 {
     Streams streams(2);

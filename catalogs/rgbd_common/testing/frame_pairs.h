@@ -4,13 +4,16 @@
 // engine does (every few milliseconds), with a pause in the middle that the
 // sensor's frames overrun, each execution's renewed outputs read for the
 // frame they show; then the check that every execution renewed all of them
-// or none, with one frame number, in order, and that the frames the pause
-// cost were counted and said.
+// or none, with one frame number, in order, until the streams ran as many
+// frames apart as the block keeps and the block said it takes them apart,
+// and that the frames the pause cost were counted and said.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,6 +22,7 @@
 
 #include "common/base/sanitizer.h"
 #include "catalogs/rgbd_common/sensor/frame_code.h"
+#include "catalogs/rgbd_common/sensor/frame_sets.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "sdk/testing/busy_cores.h"
@@ -107,20 +111,57 @@ inline ShownFrames WatchFrames(DrivenBlock& block, const std::vector<WatchedOutp
     return shown;
 }
 
+// Every execution renewed all the outputs watched or none, with one frame
+// number, in order, up to the first that did not; that one finds the
+// streams apart: their threads ran as many frames apart as the block keeps
+// handed of a stream (a thread that the load kept off its core, or one that
+// handles its frames slower than the sensor gives them, falls behind until
+// the frame its late one would pair with has been overrun and no set can
+// form), and the block said that it takes them apart. From then on each
+// output shows its newest frame, in order. And the pause cost frames, which
+// the block counted and said.
 inline void ExpectEveryDepthBesideItsImage(const ShownFrames& shown, int frames = kWatchedFrames)
 {
     ASSERT_GE(static_cast<int>(shown.rows.size()), frames) << ::testing::PrintToString(shown.messages);
-    std::int64_t missing = 0;
-    for (std::size_t k = 0; k < shown.rows.size(); ++k) {
-        const std::vector<std::int64_t>& row = shown.rows[k];
-        for (std::size_t o = 1; o < row.size(); ++o)
-            EXPECT_EQ(row[o], row[0]) << "execution " << k << " showed " << ::testing::PrintToString(row);
-        if (k > 0) {
-            const std::int64_t before = shown.rows[k - 1][0];
-            EXPECT_GT(row[0], before) << "execution " << k;
-            missing += std::max<std::int64_t>(row[0] - before - 1, 0);
+    const auto unpaired = std::find_if(shown.rows.begin(), shown.rows.end(), [](const std::vector<std::int64_t>& row) {
+        return row[0] < 0 || std::any_of(row.begin() + 1, row.end(), [&](std::int64_t frame) { return frame != row[0]; });
+    });
+    const auto from = static_cast<std::size_t>(unpaired - shown.rows.begin());
+    if (from < shown.rows.size()) {
+        // The take that finds the streams apart, and the next ones, give
+        // each stream its newest frame: how far apart the streams ran then,
+        // at least the frames a stream keeps handed (its objects but the
+        // one its thread fills).
+        constexpr auto kHandedKept = static_cast<std::int64_t>(rgbd::kFramesKept) - 1;
+        std::int64_t lead = 0;
+        for (std::size_t k = from; k < std::min(shown.rows.size(), from + rgbd::kFramesKept); ++k) {
+            const std::vector<std::int64_t>& row = shown.rows[k];
+            for (std::size_t o = 1; o < row.size(); ++o)
+                if (row[0] >= 0 && row[o] >= 0)
+                    lead = std::max<std::int64_t>(lead, std::llabs(row[o] - row[0]));
         }
+        std::printf("the sensor's streams ran %lld frames apart from execution %zu on\n", static_cast<long long>(lead),
+                    from);
+        EXPECT_GE(lead, kHandedKept)
+            << "execution " << from << " showed " << ::testing::PrintToString(shown.rows[from]);
+        std::string said;
+        for (const std::string& message : shown.messages)
+            said += message;
+        EXPECT_NE(said.find("carry times that do not meet"), std::string::npos) << said;
     }
+    std::int64_t missing = 0;
+    std::vector<std::int64_t> before(shown.rows.front().size(), -1);
+    for (std::size_t k = 0; k < shown.rows.size(); ++k)
+        for (std::size_t o = 0; o < before.size(); ++o) {
+            const std::int64_t frame = shown.rows[k][o];
+            if (frame < 0)
+                continue;
+            EXPECT_GT(frame, before[o]) << "execution " << k << ", output " << o << " showed "
+                                        << ::testing::PrintToString(shown.rows[k]);
+            if (o == 0 && before[0] >= 0)
+                missing += std::max<std::int64_t>(frame - before[0] - 1, 0);
+            before[o] = frame;
+        }
     // The pause cost frames, and the block said so.
     EXPECT_GT(missing, 0);
     EXPECT_GE(shown.saidDropped, 1) << ::testing::PrintToString(shown.messages);

@@ -583,6 +583,16 @@ std::int64_t CDSoundOutputDeviceImpl::DroppedBuffers(std::int64_t* total, std::i
     return count;
 }
 
+std::int64_t CDSoundOutputDeviceImpl::LateBuffers(std::int64_t* total) const
+{
+    if (!m_engine)
+        return 0;
+    const std::int64_t count = m_engine->Late().TakeDue();
+    if (total)
+        *total = m_engine->Late().Total();
+    return count;
+}
+
 void CDSoundOutputDeviceImpl::PlayBuffer(IAudioBuffer* buffer)
 {
     // Without a clock nothing is ever placed: queued buffers would only pile up.

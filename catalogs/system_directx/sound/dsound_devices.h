@@ -321,6 +321,8 @@ public:
     // The buffers dropped since the last report, said at most once a
     // second (0 in between), with those in all and the most that wait.
     std::int64_t DroppedBuffers(std::int64_t* total, std::int64_t* bound) const;
+    // Likewise the buffers that came after their time (CRenderEngine::Late).
+    std::int64_t LateBuffers(std::int64_t* total) const;
     // The block duration D of the last Init.
     TIME GetBlockDuration() const { return m_blockDuration; }
     // The ring's attenuation while initialised, in hundredths of a decibel.

@@ -19,6 +19,9 @@ constexpr const char* kInput = "audio_stream";
 constexpr const char* kInitFailed = "Error occurred when initializing the %s block : %s\n";
 constexpr const char* kNotReadWrite = "ILogicException";
 constexpr const char* kRenderStopped = "%s: the render endpoint stopped while playing: %s\n";
+constexpr const char* kLateBuffers = "%s: %lld buffers came after their time since the last report (%lld in all): "
+                                     "each played behind silence in its place, an underrun (a longer delay leaves "
+                                     "the patch more time)\n";
 
 }  // namespace
 
@@ -141,6 +144,8 @@ bool CDSoundOutputImpl::OnExecute()
         std::int64_t total = 0, bound = 0;
         if (const std::int64_t dropped = device->DroppedBuffers(&total, &bound))
             NotifyWarning("%s", DroppedFramesText(kOutputBlockName, "buffers", dropped, total, bound, kPatchGivesMore).c_str());
+        if (const std::int64_t late = device->LateBuffers(&total))
+            NotifyWarning(kLateBuffers, kOutputBlockName, static_cast<long long>(late), static_cast<long long>(total));
     }
     return true;
 }

@@ -343,7 +343,10 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         } else {
             // A stream that cannot begin on its frame (behind the write
             // cursor), or goes on after silence, stays that late while it
-            // goes on.
+            // goes on. One that goes on in time where silence was put in
+            // its place came too late: an underrun, counted.
+            if (m_pieces > 0 && from == m_lastEnd && written > m_pieceEnd)
+                m_late.Count(1);
             m_lateness = static_cast<double>(at) - (MappedFrame(m_ratio, from) + static_cast<double>(m_syncFrame));
         }
         ++m_pieces;

@@ -65,6 +65,11 @@ public:
     std::size_t QueueBound() const { return m_queueBound; }
     // The drops counted, said at most once a second (dropped_frames.h).
     DroppedFrames& Drops() { return m_drops; }
+    // The buffers that went on from the last one in time but came after the
+    // frames they were to sound at had been given silence (an underrun: the
+    // patch or this thread was late by more than the delay ahead of the
+    // device), each placed behind that silence; counted like the drops.
+    DroppedFrames& Late() { return m_late; }
     // Started: queued buffers are placed at the next pass. Stopping drops the queue.
     void SetStarted(bool started);
     bool IsStarted() const { return m_started.load(); }
@@ -126,6 +131,7 @@ private:
     // The manager thread's waiting buffers, for the block's side.
     std::atomic<std::size_t> m_waiting{0};
     DroppedFrames m_drops;
+    DroppedFrames m_late;
 
     // The manager thread's own.
     std::list<counted<IAudioBuffer>> m_working;

@@ -122,6 +122,17 @@ protected:
         return BufferOf({channel, channel}, presentation, duration);
     }
 
+    // A started card, one pass in, with `count` touching buffers of 1102
+    // samples queued from eight block durations on (the k-th value each).
+    void StartWithTouching(VirtualCard& card, std::int64_t count)
+    {
+        card.engine.SetStarted(true);
+        card.Pass();
+        const TIME d = card.sizing.blockDuration;
+        for (std::int64_t k = 0; k < count; ++k)
+            card.engine.Queue(Numbered(k, 1102, 8 * d + k * d, d));
+    }
+
     Qev::testing::MediaServices m_services;
 };
 
@@ -189,25 +200,46 @@ TEST_F(RenderEngineTest, StopClearsTheRingOnceAndForgetsTheSyncPoint)
 TEST_F(RenderEngineTest, TouchingBuffersAreWrittenWithoutAGapAndLateOnesDropped)
 {
     VirtualCard card(1102, kSecond);
-    card.engine.SetStarted(true);
-    card.Pass();
     // D truncates 1101.997 frames to 1101: by time alone every buffer would
     // start a frame after the previous one ended now and then.
+    StartWithTouching(card, 30);
     const TIME d = card.sizing.blockDuration;
-    for (std::int64_t k = 0; k < 30; ++k)
-        card.engine.Queue(Numbered(k, 1102, 8 * d + k * d, d));
     card.Play(card.sizing.ringFrames);
     const std::int64_t first = card.firstFrame.at(1);
     EXPECT_EQ(first, 8 * d * kRate / kSecond);
     const std::int64_t last = card.firstFrame.at(30);
     for (std::int64_t frame = first; frame < last + 1000; ++frame)
         ASSERT_NE(card.lefts[static_cast<std::size_t>(frame)], 0) << "a gap at frame " << frame;
+    EXPECT_EQ(card.engine.Late().Total(), 0);
     // A buffer whose whole span is behind the written frames is dropped.
     card.engine.Queue(Numbered(40, 1102, d, d));
     card.Pass();
     EXPECT_EQ(card.engine.Waiting(), 0u);
     card.Play(card.sizing.ringFrames);
     EXPECT_EQ(card.firstFrame.count(41), 0u);
+}
+
+// A buffer that goes on in time from the last but comes after silence was
+// put in its place plays behind that silence, counted as late once; the
+// buffers after it go on from it, and a stream on time counts none.
+TEST_F(RenderEngineTest, ABufferThatComesAfterItsFramesGotSilenceIsCountedLate)
+{
+    VirtualCard card(1102, kSecond);
+    StartWithTouching(card, 4);
+    card.Play(card.sizing.ringFrames);
+    EXPECT_EQ(card.engine.Late().Total(), 0);
+    const TIME d = card.sizing.blockDuration;
+    // The next two, a second after their time.
+    const auto due = static_cast<std::int64_t>(card.ring.Drained());
+    card.engine.Queue(Numbered(4, 1102, 12 * d, d));
+    card.engine.Queue(Numbered(5, 1102, 13 * d, d));
+    card.Play(card.sizing.ringFrames);
+    EXPECT_EQ(card.engine.Late().Total(), 1);
+    EXPECT_EQ(card.engine.Late().TakeDue(), 1);
+    ASSERT_EQ(card.firstFrame.count(5), 1u);
+    EXPECT_GE(card.firstFrame.at(5), due);
+    // D is 1101 whole frames and a fraction.
+    EXPECT_NEAR(static_cast<double>(card.firstFrame.at(6) - card.firstFrame.at(5)), 1102.0, 1.0);
 }
 
 TEST_F(RenderEngineTest, AnEarlyBufferWaitsUntilItsTimeIsWithinTheRing)
