@@ -129,6 +129,8 @@ void LoopbackRelay::Serve()
             break;
         if (watched[0].revents != 0)
             break;
+        // A connection accepted now is read from at the next poll.
+        const std::size_t polled = pairs.size();
         if (watched[1].revents & POLLIN)
             if (const int block = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC); block >= 0) {
                 if (const int server = Connected(m_host, m_target); server >= 0)
@@ -141,10 +143,12 @@ void LoopbackRelay::Serve()
             const auto [block, server] = pairs[i];
             bool open = true;
             for (const int side : {0, 1}) {
-                const pollfd& polled = watched[2 + 2 * i + static_cast<std::size_t>(side)];
-                if (!open || polled.revents == 0)
+                if (i >= polled)
+                    break;
+                const pollfd& watch = watched[2 + 2 * i + static_cast<std::size_t>(side)];
+                if (!open || watch.revents == 0)
                     continue;
-                const ssize_t got = ::recv(polled.fd, buffer, sizeof buffer, 0);
+                const ssize_t got = ::recv(watch.fd, buffer, sizeof buffer, 0);
                 open = got > 0 && SendAll(side == 0 ? server : block, buffer, got);
             }
             if (open) {
