@@ -69,12 +69,11 @@ struct CSoundManagerThread::Stream {
                 // The ring's frames against the stream's clock, known before
                 // the pass the drain may wake: the first frame of this
                 // buffer is the one its time names.
-                if (time) {
-                    owner->m_clockOffset = std::llround(time->currentTime * owner->m_format.rate) -
-                                           static_cast<std::int64_t>(ring.Drained());
-                    owner->m_clockKnown = true;
-                }
-                ring.Drain(static_cast<std::int16_t*>(output), static_cast<std::int64_t>(frames));
+                if (time)
+                    ring.DrainAt(static_cast<std::int16_t*>(output), static_cast<std::int64_t>(frames),
+                                 std::llround(time->currentTime * owner->m_format.rate));
+                else
+                    ring.Drain(static_cast<std::int16_t*>(output), static_cast<std::int64_t>(frames));
             } else
                 std::memset(output, 0, frames * kRenderChannels * sizeof(std::int16_t));
         }
@@ -265,7 +264,8 @@ ResultCode CSoundManagerThread::Apply(bool open)
                                  system::kCapture16BitsSigned, 2};
     try {
         m_frames = 0;
-        m_clockKnown = false;
+        if (m_playback && m_playback->ring)
+            m_playback->ring->ForgetClock();
         m_streaming = true;
         m_stream = std::make_unique<Stream>(this, m_endpoint.index, format, capture);
         return 0;
@@ -282,12 +282,13 @@ ResultCode CSoundManagerThread::Apply(bool open)
 
 std::optional<double> CSoundManagerThread::PlayPosition() const
 {
-    if (!m_stream || !m_streaming || !m_clockKnown)
+    const CRenderRing* ring = m_playback ? m_playback->ring : nullptr;
+    if (!m_stream || !m_streaming || !ring || !ring->IsClockKnown())
         return std::nullopt;
     const std::optional<double> time = m_stream->stream.Time();
     if (!time)
         return std::nullopt;
-    return *time * m_format.rate - static_cast<double>(m_clockOffset.load());
+    return *time * m_format.rate - static_cast<double>(ring->ClockOffset());
 }
 
 ResultCode CSoundManagerThread::Ask(bool open)
@@ -571,26 +572,36 @@ std::int32_t CDSoundOutputDeviceImpl::GetAttenuation() const
     return m_ring ? m_ring->GetAttenuation() : VolumeToAttenuation(m_volume.load());
 }
 
+namespace {
+
+// What a counter holds to say now (at most once a second), and in all.
+std::int64_t TakeDue(DroppedFrames& counted, std::int64_t* total)
+{
+    const std::int64_t count = counted.TakeDue();
+    if (total)
+        *total = counted.Total();
+    return count;
+}
+
+}  // namespace
+
 std::int64_t CDSoundOutputDeviceImpl::DroppedBuffers(std::int64_t* total, std::int64_t* bound) const
 {
     if (!m_engine)
         return 0;
-    const std::int64_t count = m_engine->Drops().TakeDue();
-    if (total)
-        *total = m_engine->Drops().Total();
     if (bound)
         *bound = static_cast<std::int64_t>(m_engine->QueueBound());
-    return count;
+    return TakeDue(m_engine->Drops(), total);
 }
 
 std::int64_t CDSoundOutputDeviceImpl::LateBuffers(std::int64_t* total) const
 {
-    if (!m_engine)
-        return 0;
-    const std::int64_t count = m_engine->Late().TakeDue();
-    if (total)
-        *total = m_engine->Late().Total();
-    return count;
+    return m_engine ? TakeDue(m_engine->Late(), total) : 0;
+}
+
+std::int64_t CDSoundOutputDeviceImpl::MissedFrames(std::int64_t* total) const
+{
+    return m_ring ? TakeDue(m_ring->Missed(), total) : 0;
 }
 
 void CDSoundOutputDeviceImpl::PlayBuffer(IAudioBuffer* buffer)

@@ -220,9 +220,6 @@ private:
     std::atomic<bool> m_streaming{false};
     std::atomic<std::uint64_t> m_frames{0};
     std::atomic<std::int64_t> m_latency{0};
-    // The stream's clock in frames less the ring frame it names.
-    std::atomic<std::int64_t> m_clockOffset{0};
-    std::atomic<bool> m_clockKnown{false};
     bool m_clockStarted = false;  // the thread's own
 
     bool m_begun = false;
@@ -323,6 +320,8 @@ public:
     std::int64_t DroppedBuffers(std::int64_t* total, std::int64_t* bound) const;
     // Likewise the buffers that came after their time (CRenderEngine::Late).
     std::int64_t LateBuffers(std::int64_t* total) const;
+    // And the frames the endpoint played without the ring (CRenderRing::Missed).
+    std::int64_t MissedFrames(std::int64_t* total) const;
     // The block duration D of the last Init.
     TIME GetBlockDuration() const { return m_blockDuration; }
     // The ring's attenuation while initialised, in hundredths of a decibel.

@@ -22,6 +22,9 @@ constexpr const char* kRenderStopped = "%s: the render endpoint stopped while pl
 constexpr const char* kLateBuffers = "%s: %lld buffers came after their time since the last report (%lld in all): "
                                      "each played behind silence in its place, an underrun (a longer delay leaves "
                                      "the patch more time)\n";
+constexpr const char* kMissedFrames = "%s: the sound server played %lld frames without the stream since the last "
+                                      "report (%lld in all): the stream's callback was late for them and they "
+                                      "were passed over, an underrun; what follows plays in time\n";
 
 }  // namespace
 
@@ -146,6 +149,8 @@ bool CDSoundOutputImpl::OnExecute()
             NotifyWarning("%s", DroppedFramesText(kOutputBlockName, "buffers", dropped, total, bound, kPatchGivesMore).c_str());
         if (const std::int64_t late = device->LateBuffers(&total))
             NotifyWarning(kLateBuffers, kOutputBlockName, static_cast<long long>(late), static_cast<long long>(total));
+        if (const std::int64_t missed = device->MissedFrames(&total))
+            NotifyWarning(kMissedFrames, kOutputBlockName, static_cast<long long>(missed), static_cast<long long>(total));
     }
     return true;
 }

@@ -15,7 +15,9 @@
 // Init reads the input's format once: samples per buffer and the sampling
 // rate truncated to whole hertz go to the device, with the block's clock.
 // An endpoint that stops while playing (the sound server gone) is told once,
-// at the next Execute, with its reason.
+// at the next Execute, with its reason. Buffers dropped, buffers that came
+// after their time and frames the sound server played without the stream
+// (its callback late) are warnings, each at most once a second.
 #include <string>
 
 #include "catalogs/system_directx/sound/dsound_devices.h"

@@ -279,8 +279,9 @@ constexpr std::size_t kXrunReach = 3;
 // kernel thread kept tens of milliseconds off its core still hands each
 // buffer before its frames play (with the default delay, in 2 runs of 15
 // beside eight busy loops a buffer came after its frames had played). A buffer
-// later still is an underrun the block says; the samples are not judged
-// then. Nor are the frames of the cycles the server told of an xrun (a
+// later still is an underrun the block says, as are cycles the server played
+// without the stream (its callback late for them: the ring passes over their
+// frames and the stream goes on in time); the samples are not judged then. Nor are the frames of the cycles the server told of an xrun (a
 // client late for its cycle, whose buffers the server took from another).
 // (A server that waits for its clients each cycle would not do: on
 // such a machine its clock fell up to a quarter of a second behind the
@@ -311,9 +312,10 @@ TEST(DirectSoundOutputOnJack, TenSecondsOfTheToneKeepTheirPitchWithinFiftyPpm)
     // The frames the server played beyond (or short of) the clock's time.
     const double drift = static_cast<double>(endedFrame - beganFrame) - elapsed * kRate;
     RecordProperty("server_drift_frames", std::to_string(drift));
-    if (const std::size_t late = messages.Holding("came after their time")) {
-        RecordProperty("underruns_said", std::to_string(late));
-        std::printf("the block said %zu times that buffers came after their time: an underrun, not judged\n", late);
+    if (const std::size_t underruns = messages.Holding("an underrun")) {
+        RecordProperty("underruns_said", std::to_string(underruns));
+        std::printf("the block said %zu underruns (buffers after their time, or frames the server played without "
+                    "the stream): not judged\n", underruns);
         return;
     }
     const std::vector<float> left = LeftFrom(recorder, 0);

@@ -147,7 +147,7 @@ CRenderEngine::Cursors CRenderEngine::CursorsAt(std::uint64_t drained, std::int6
     const std::uint64_t play = playing % frames;
     const std::uint64_t write = (playing + static_cast<std::uint64_t>(ahead)) % frames;
     return {static_cast<std::uint32_t>(play * kRenderFrameBytes), static_cast<std::uint32_t>(write * kRenderFrameBytes),
-            fraction, measured};
+            fraction, measured, playing};
 }
 
 TIME CRenderEngine::FramesToTime(const Ratio& ratio, std::int64_t frames) const
@@ -221,14 +221,11 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         return;
     const bool running = c1 > c0;
     const TIME tc = c0 + (c1 - c0) / 2;
-    if (cursors->play < m_previousPlay)
-        ++m_wraps;
-    m_previousPlay = cursors->play;
     const std::int64_t margin = cursors->write >= cursors->play
                                     ? std::int64_t{cursors->write} - cursors->play
                                     : std::int64_t{cursors->write} + m_ringBytes - cursors->play;
 
-    const std::int64_t playFrame = m_wraps * m_ringFrames + cursors->play / kRenderFrameBytes;  // Pp
+    const auto playFrame = static_cast<std::int64_t>(cursors->frame);  // Pp
     const std::int64_t writeFrame = playFrame + margin / kRenderFrameBytes;                     // Pw
     const std::int64_t target = writeFrame + m_chunk;
     std::int64_t written = std::max(writeFrame, m_lastWritten);                                 // W
@@ -313,7 +310,13 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         const TIME duration = buffer.GetDuration() > 0 ? buffer.GetDuration() : m_blockDuration;
         const TIME ends = SaturatedSum(begins, duration);  // Te
         const TIME from = std::max(begins, m_lastEnd);
-        const TIME to = std::max(from, std::min(ends, timeLimit));
+        // A piece that goes on from the last sounds as late as its stream
+        // began: its frames, not only its times, stay within the ring (ahead
+        // of the play cursor by less than the ring's length).
+        const bool goesOn = m_pieces > 0 && from == m_lastEnd && written == m_pieceEnd;
+        const auto late = static_cast<std::int64_t>(std::ceil(m_lateness));
+        const TIME bound = goesOn && late > 0 ? FramesToTime(m_ratio, limit - m_syncFrame - late) : timeLimit;
+        const TIME to = std::max(from, std::min(ends, bound));
         if (to == from) {
             if (ends > timeStart)
                 break;  // this one and the later ones wait
@@ -322,7 +325,7 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         }
         std::int64_t frames = TimeToFrames(m_ratio, to - from);  // n
         std::int64_t at = std::max(TimeToFrames(m_ratio, from) + m_syncFrame, written);  // p
-        if (m_pieces > 0 && from == m_lastEnd && written == m_pieceEnd) {
+        if (goesOn) {
             // Goes on exactly where the last written piece ended, one frame
             // a sample while that ends within the tolerance of its mapped
             // end (as late as the stream began), else stretched or squeezed

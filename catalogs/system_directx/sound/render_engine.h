@@ -2,21 +2,22 @@
 // The render device's engine: the buffers queued by the block and the passes
 // of the manager thread that place them on the ring (render_ring.h) so that
 // each sounds at its presentation time plus the device delay on the block's
-// clock. A pass reads the clock around the ring's cursors (the play cursor
-// the frame sounding now, with its fraction), counts the play cursor's
-// wraps, and maps times to ring frames through the ratio of clock time to
-// sound time since the pass that synchronised: the slope of the line through
-// every pass's two times since then (1 until there are three, and drawn
-// towards 1 while the passes' scatter leaves it uncertain), held as a
-// fraction. Each buffer's
-// samples are stretched or squeezed onto its frames by index scaling; a
-// buffer that goes on exactly where the last one ended keeps one frame a
-// sample while it ends within three quarters of a frame, or six times the
-// line's scatter, of its mapped end (as late as the stream began), so that
-// only a true drift of the clocks moves a sample. Buffers wholly behind the written frames are dropped,
-// those beyond the ring wait, and every gap is silence, at least one chunk
-// (the lesser of I and S frames) ahead of the write cursor. A pass while
-// stopped releases what it has, and clears the ring once after playing.
+// clock. A pass reads the clock around the ring's cursors (the play cursor the
+// frame sounding now, with its fraction, and its wraps: a ring that passed
+// over frames the endpoint played without it may have moved on by more than
+// its length between two passes), and maps times to ring frames through the
+// ratio of clock time to sound time since the pass that synchronised: the
+// slope of the line through every pass's two times since then (1 until there
+// are three, and drawn towards 1 while the passes' scatter leaves it
+// uncertain), held as a fraction. Each buffer's samples are stretched or
+// squeezed onto its frames by index scaling; a buffer that goes on exactly
+// where the last one ended keeps one frame a sample while it ends within three
+// quarters of a frame, or six times the line's scatter, of its mapped end (as
+// late as the stream began), so that only a true drift of the clocks moves a
+// sample. Buffers wholly behind the written frames are dropped, those beyond
+// the ring wait, and every gap is silence, at least one chunk (the lesser of I
+// and S frames) ahead of the write cursor. A pass while stopped releases what
+// it has, and clears the ring once after playing.
 //
 // Sample positions are computed with the device's rate R whatever a buffer's
 // own format says. Mono buffers play on the left channel; channels beyond two
@@ -51,6 +52,7 @@ public:
         std::uint32_t write = 0;
         double fraction = 0.0;  // of the frame after the play cursor, already sounded
         bool measured = true;   // the play cursor is the clock's, not held back
+        std::uint64_t frame = 0;  // the play cursor's frame from the ring's start, its wraps counted
     };
 
     CRenderEngine(const RenderSizing& sizing, std::int32_t samples, std::int32_t rate, CRenderRing* ring);
@@ -136,8 +138,6 @@ private:
     // The manager thread's own.
     std::list<counted<IAudioBuffer>> m_working;
     double m_lastPlayed = 0.0;
-    std::uint32_t m_previousPlay = 0;
-    std::int64_t m_wraps = 0;
     bool m_synchronised = false;
     TIME m_syncTime = 0;          // t0
     std::int64_t m_syncFrame = 0; // P0

@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "catalogs/base_datatypes/media/audio_buffer.h"
@@ -40,11 +41,11 @@ public:
     {
     }
 
-    // The block's clock at the frames drained so far, read `jitter` units
-    // early or late at random when asked.
+    // The block's clock at the frames the card has played so far, read
+    // `jitter` units early or late at random when asked.
     TIME Clock()
     {
-        const TIME at = static_cast<TIME>(static_cast<double>(ring.Drained()) * kSecond / kRate * m_clockRatio);
+        const TIME at = static_cast<TIME>(static_cast<double>(m_played) * kSecond / kRate * m_clockRatio);
         if (jitter == 0)
             return at;
         m_noise = m_noise * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -55,8 +56,9 @@ public:
     void Advance(std::int64_t frames)
     {
         std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
-        const std::uint64_t at = ring.Drained();
-        ring.Drain(out.data(), frames);
+        ring.DrainAt(out.data(), frames, m_played);
+        const std::uint64_t at = ring.Drained() - static_cast<std::uint64_t>(frames);
+        m_played += frames;
         for (std::int64_t i = 0; i < frames; ++i) {
             const std::int16_t left = out[static_cast<std::size_t>(i) * 2];
             if (keep) {
@@ -68,6 +70,9 @@ public:
             m_previous = left;
         }
     }
+    // The card plays `frames` frames without the ring (a sound server that
+    // went on without a late client).
+    void Miss(std::int64_t frames) { m_played += frames; }
     void Pass(TIME delay = 0)
     {
         const TIME c0 = Clock();
@@ -93,6 +98,7 @@ public:
 
 private:
     double m_clockRatio;
+    std::int64_t m_played = 0;
     std::int16_t m_previous = 0;
     std::uint64_t m_noise = 1;
 };
@@ -453,6 +459,76 @@ TEST_F(RenderEngineTest, BufferStartsKeepToTheirTimesThroughWrapsAndDrift)
             worst = std::max(worst, off);
         }
         EXPECT_LE(worst, 1);
+    }
+}
+
+// A card that plays cycles without the ring (a client late for them): the
+// ring passes over their frames and counts them, and every buffer that
+// starts after them still starts within a frame of its time (without the
+// passing over, the rest of the stream sounded the missed frames late, or
+// was squeezed back to its times a sample at a time). Passed over beyond the
+// frames written ahead, the stream goes on after them as late as it comes,
+// said so, each buffer once and right after the one before (beyond the
+// ring, it was written past the play cursor and played out of its order).
+TEST_F(RenderEngineTest, FramesTheCardPlayedWithoutTheRingArePassedOverAndTheStreamStaysInTime)
+{
+    const struct {
+        const char* what;
+        std::vector<std::int64_t> misses;  // frames missed at each of the seconds from 2 on
+        bool inTime;
+    } cases[] = {
+        {"a cycle", {1102}, true},
+        {"a cycle and then three", {1102, 3 * 1102}, true},
+        {"more than the frames written ahead", {30000}, false},
+        {"more than the ring", {50000}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualCard card(1102, kSecond);
+        card.keep = false;
+        card.engine.SetStarted(true);
+        constexpr TIME kDelay = 4000000;
+        card.Pass(kDelay);
+        const TIME d = card.sizing.blockDuration;
+        const TIME start = kSecond / 2;
+        const std::int64_t buffers = 8 * kSecond / d;
+        std::int64_t queued = 0;
+        std::int64_t missed = 0;
+        std::vector<std::pair<std::int64_t, std::int64_t>> gaps;  // the frames missed
+        while (card.Clock() < start + 8 * kSecond + kDelay + kSecond) {
+            for (; queued < buffers && start + queued * d < card.Clock() + kSecond / 5; ++queued)
+                card.engine.Queue(Numbered(queued, 1102, start + queued * d, d));
+            card.Pass(kDelay);
+            const std::size_t at = gaps.size();
+            if (at < c.misses.size() && card.Clock() >= (2 + static_cast<TIME>(at)) * kSecond + kDelay) {
+                const std::int64_t from = card.Clock() * kRate / kSecond;
+                card.Miss(c.misses[at]);
+                gaps.emplace_back(from, from + c.misses[at]);
+                missed += c.misses[at];
+            }
+            card.Advance(card.sizing.notificationFrames);
+        }
+        EXPECT_EQ(card.ring.Missed().Total(), missed);
+        EXPECT_EQ(card.engine.Late().Total() > 0, !c.inTime);
+        std::int64_t heard = 0;
+        std::optional<std::int64_t> previous;
+        for (std::int64_t k = 0; k < buffers; ++k) {
+            const std::int64_t due = (start + k * d + kDelay) * kRate / kSecond;
+            if (std::any_of(gaps.begin(), gaps.end(), [&](const auto& gap) {
+                    return due + 1102 > gap.first && due < gap.second + (c.inTime ? 1102 : 2 * kRate);
+                }))
+                continue;
+            const auto found = card.firstFrame.find(static_cast<std::int16_t>(k + 1));
+            ASSERT_NE(found, card.firstFrame.end()) << "buffer " << k;
+            if (c.inTime || found->second < gaps[0].first) {
+                EXPECT_LE(std::llabs(found->second - due), 1) << "buffer " << k;
+            } else if (previous && *previous > gaps[0].second) {
+                EXPECT_LE(std::llabs(found->second - *previous - 1102), 1) << "buffer " << k;
+            }
+            previous = found->second;
+            ++heard;
+        }
+        EXPECT_GT(heard, buffers - (c.inTime ? 60 : 150));
     }
 }
 

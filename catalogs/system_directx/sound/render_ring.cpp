@@ -52,7 +52,7 @@ void CRenderRing::Drain(std::int16_t* out, std::int64_t frames)
         std::int64_t left = frames;
         while (left > 0) {
             const std::int64_t count = std::min(left, m_frames - position);
-            const std::int16_t* from = m_samples.data() + position * kChannels;
+            std::int16_t* from = m_samples.data() + position * kChannels;
             const std::size_t samples = static_cast<std::size_t>(count) * kChannels;
             if (gain >= 1.0) {
                 std::memcpy(out, from, samples * sizeof(std::int16_t));
@@ -62,11 +62,44 @@ void CRenderRing::Drain(std::int16_t* out, std::int64_t frames)
                 for (std::size_t i = 0; i < samples; ++i)
                     out[i] = static_cast<std::int16_t>(from[i] * gain);
             }
+            // Played: a frame not written again before the ring comes round
+            // to it is silence, not what it held a ring ago.
+            std::memset(from, 0, samples * sizeof(std::int16_t));
             out += samples;
             left -= count;
             position = (position + count) % m_frames;
         }
     }
+    MoveOn(before, frames);
+}
+
+void CRenderRing::DrainAt(std::int16_t* out, std::int64_t frames, std::int64_t clockFrame)
+{
+    const std::int64_t drained = static_cast<std::int64_t>(m_drained.load());
+    if (m_clockKnown.load()) {
+        const std::int64_t missed = clockFrame - m_clockOffset.load() - drained;
+        if (missed > frames / 2) {
+            {
+                // What was written for the frames passed over is not heard.
+                std::lock_guard guard(m_lock);
+                const std::int64_t position = drained % m_frames;
+                const std::int64_t cleared = std::min(missed, m_frames);
+                const std::int64_t first = std::min(cleared, m_frames - position);
+                std::memset(m_samples.data() + position * kChannels, 0,
+                            static_cast<std::size_t>(first) * kChannels * sizeof(std::int16_t));
+                std::memset(m_samples.data(), 0, static_cast<std::size_t>(cleared - first) * kChannels * sizeof(std::int16_t));
+            }
+            MoveOn(static_cast<std::uint64_t>(drained), missed);
+            m_missed.Count(missed);
+        }
+    }
+    m_clockOffset.store(clockFrame - static_cast<std::int64_t>(m_drained.load()));
+    m_clockKnown.store(true);
+    Drain(out, frames);
+}
+
+void CRenderRing::MoveOn(std::uint64_t before, std::int64_t frames)
+{
     const std::uint64_t after = before + static_cast<std::uint64_t>(std::max<std::int64_t>(frames, 0));
     m_drained.store(after);
     const auto every = static_cast<std::uint64_t>(m_notificationFrames);
