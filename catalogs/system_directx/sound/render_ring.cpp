@@ -87,7 +87,8 @@ void CRenderRing::DrainAt(std::int16_t* out, std::int64_t frames, std::int64_t c
                 const std::int64_t first = std::min(cleared, m_frames - position);
                 std::memset(m_samples.data() + position * kChannels, 0,
                             static_cast<std::size_t>(first) * kChannels * sizeof(std::int16_t));
-                std::memset(m_samples.data(), 0, static_cast<std::size_t>(cleared - first) * kChannels * sizeof(std::int16_t));
+                std::memset(m_samples.data(), 0,
+                            static_cast<std::size_t>(cleared - first) * kChannels * sizeof(std::int16_t));
             }
             MoveOn(static_cast<std::uint64_t>(drained), missed);
             m_missed.Count(missed);

@@ -1,13 +1,14 @@
 #pragma once
-// The render device's looping ring: Q frames of interleaved 16-bit stereo
-// that the endpoint's output callback drains, in order and round, while the
-// manager thread writes ahead of it. The play cursor is the frames drained so
-// far (mod Q); a notification fires each time the drained frames pass a
-// multiple of I. Drained frames are cleared: a frame the writer did not
-// write again before the ring came round to it plays as silence. The ring's attenuation (hundredths of a decibel) scales the
-// samples as they are drained, so a change of volume is heard at the next
-// callback. Writers lock a span of frames, which the ring hands out in one or
-// two parts (the second from the ring's start when the span wraps).
+// The render device's looping ring: Q frames of interleaved 16-bit stereo that
+// the endpoint's output callback drains, in order and round, while the manager
+// thread writes ahead of it. The play cursor is the frames drained so far (mod
+// Q); a notification fires each time the drained frames pass a multiple of I.
+// Drained frames are cleared: a frame the writer did not write again before
+// the ring came round to it plays as silence. The ring's attenuation
+// (hundredths of a decibel) scales the samples as they are drained, so a
+// change of volume is heard at the next callback. Writers lock a span of
+// frames, which the ring hands out in one or two parts (the second from the
+// ring's start when the span wraps).
 //
 // The ring keeps in step with the stream's clock as a card's play cursor
 // keeps to its hardware: frames the stream's clock went on by without the
