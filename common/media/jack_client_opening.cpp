@@ -41,7 +41,7 @@ std::string JackClientOpening::LockFileName(const char* clientName)
     return name + ".lock";
 }
 
-JackClientOpening::JackClientOpening(const char* clientName, double mostWaitSeconds)
+JackClientOpening::JackClientOpening(const char* clientName)
 {
     if (t_opening)
         return;
@@ -54,7 +54,7 @@ JackClientOpening::JackClientOpening(const char* clientName, double mostWaitSeco
     // Each start over follows a holder that let go: the bound of the wait
     // for one holder begins again there.
     for (;;) {
-        const auto limit = std::min(std::chrono::steady_clock::now() + seconds(mostWaitSeconds), queueLimit);
+        const auto limit = std::min(std::chrono::steady_clock::now() + seconds(kMostWaitSeconds), queueLimit);
         for (const char* folder : kLockFolders) {
             m_path = folder + name;
             m_file = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -77,7 +77,7 @@ JackClientOpening::JackClientOpening(const char* clientName, double mostWaitSeco
                     std::fprintf(stderr,
                                  "JACK: the client \"%s\" opens without its opening lock %s: another process held "
                                  "it for more than %g s\n",
-                                 clientName ? clientName : "", m_path.c_str(), mostWaitSeconds);
+                                 clientName ? clientName : "", m_path.c_str(), kMostWaitSeconds);
                 break;
             }
             std::this_thread::sleep_for(kLockRetry);

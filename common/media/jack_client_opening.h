@@ -22,19 +22,13 @@ inline constexpr const char* kPortAudioJackClient = "PortAudio";
 // consoles starting at once make (kMostQueueSeconds): past either, or where
 // the file cannot be made, the client opens without it, and the standard
 // error says so. An opening made while the thread already holds one is not
-// held again. The bound for one holder is long: a server that waits out the
-// cycle of a killed process's client in a request (its client timeout, 5 s
-// on the tests' servers) keeps an opening that long, and one that went on
-// without the lock took the holder's socket, so that both waited for their
-// server's answer for ever, and every opening and close on that server
-// after them.
+// held again.
 class JackClientOpening {
 public:
-    static constexpr double kMostWaitSeconds = 30.0;
+    static constexpr double kMostWaitSeconds = 5.0;
     static constexpr double kMostQueueSeconds = 60.0;
 
-    // `mostWaitSeconds`: the bound of the wait for one holder.
-    explicit JackClientOpening(const char* clientName, double mostWaitSeconds = kMostWaitSeconds);
+    explicit JackClientOpening(const char* clientName);
     ~JackClientOpening();
     JackClientOpening(const JackClientOpening&) = delete;
     JackClientOpening& operator=(const JackClientOpening&) = delete;

@@ -17,10 +17,6 @@ namespace jack_client_opening_test {
 using Qev::media::JackClientOpening;
 using Clock = std::chrono::steady_clock;
 
-// The bound of the wait for one holder in these cases (the product's is
-// longer; the rule is the same).
-constexpr double kBound = 2.0;
-
 // A child that holds the opening of `name` for `seconds`; returns once the
 // child holds it.
 pid_t HoldInChild(const std::string& name, double seconds)
@@ -32,7 +28,7 @@ pid_t HoldInChild(const std::string& name, double seconds)
     if (pid == 0) {
         ::close(ready[0]);
         {
-            const JackClientOpening opening(name.c_str(), kBound);
+            const JackClientOpening opening(name.c_str());
             const char held = opening.Held() ? 1 : 0;
             (void)!::write(ready[1], &held, 1);
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -49,7 +45,7 @@ pid_t HoldInChild(const std::string& name, double seconds)
 double SecondsToOpen(const std::string& name, bool* held = nullptr)
 {
     const auto begun = Clock::now();
-    const JackClientOpening opening(name.c_str(), kBound);
+    const JackClientOpening opening(name.c_str());
     if (held)
         *held = opening.Held();
     return std::chrono::duration<double>(Clock::now() - begun).count();
@@ -60,7 +56,7 @@ std::string OwnName(const char* what) { return std::string("opening test ") + wh
 TEST(JackClientOpening, WaitsForAnOpeningOfItsNameAloneAndAtMostItsBound)
 {
     const std::string held = OwnName("held/one");
-    const pid_t child = HoldInChild(held, 0.75 * kBound);
+    const pid_t child = HoldInChild(held, 1.5);
     ASSERT_GT(child, 0);
     // Another name (another console's client, on its own server) goes at once.
     EXPECT_LT(SecondsToOpen(OwnName("other")), 0.5);
@@ -69,20 +65,20 @@ TEST(JackClientOpening, WaitsForAnOpeningOfItsNameAloneAndAtMostItsBound)
     const double waited = SecondsToOpen(held, &wasHeld);
     EXPECT_TRUE(wasHeld);
     EXPECT_GT(waited, 0.5);
-    EXPECT_LT(waited, kBound);
+    EXPECT_LT(waited, JackClientOpening::kMostWaitSeconds);
     int status = 0;
     ::waitpid(child, &status, 0);
 
     // An opening held past the bound: the next one goes on without it once
     // the bound is over.
     const std::string stuck = OwnName("stuck");
-    const pid_t holder = HoldInChild(stuck, kBound + 3.0);
+    const pid_t holder = HoldInChild(stuck, JackClientOpening::kMostWaitSeconds + 3.0);
     ASSERT_GT(holder, 0);
     wasHeld = true;
     const double bounded = SecondsToOpen(stuck, &wasHeld);
     EXPECT_FALSE(wasHeld);
-    EXPECT_GE(bounded, kBound - 0.1);
-    EXPECT_LT(bounded, kBound + 2.0);
+    EXPECT_GE(bounded, JackClientOpening::kMostWaitSeconds - 0.1);
+    EXPECT_LT(bounded, JackClientOpening::kMostWaitSeconds + 2.0);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, &status, 0);
     // No lock file is left behind by a holder that let go; the one of the
@@ -98,21 +94,19 @@ TEST(JackClientOpening, WaitsForAnOpeningOfItsNameAloneAndAtMostItsBound)
 }
 
 // Consoles starting at once open their clients of one name one after the
-// other: an opening behind two holders, each within the bound but longer
-// than it together, waits for them and opens with the lock (it gave up at
-// the bound when that counted from the first wait).
+// other: an opening behind two holders of 3 s each, each within the bound,
+// waits for them and opens with the lock (it gave up at 5 s in all).
 TEST(JackClientOpening, AQueueOfHoldersEachWithinTheBoundIsWaitedForWhole)
 {
     const std::string name = OwnName("queue");
-    constexpr double kHeld = 0.75 * kBound;
-    const pid_t first = HoldInChild(name, kHeld);
+    const pid_t first = HoldInChild(name, 3.0);
     ASSERT_GT(first, 0);
     // The second holder waits behind the first, in a child of its own.
     const pid_t second = ::fork();
     if (second == 0) {
         {
-            const JackClientOpening opening(name.c_str(), kBound);
-            std::this_thread::sleep_for(std::chrono::duration<double>(kHeld));
+            const JackClientOpening opening(name.c_str());
+            std::this_thread::sleep_for(std::chrono::seconds(3));
         }
         ::_exit(0);
     }
@@ -121,7 +115,7 @@ TEST(JackClientOpening, AQueueOfHoldersEachWithinTheBoundIsWaitedForWhole)
     bool held = false;
     const double waited = SecondsToOpen(name, &held);
     EXPECT_TRUE(held) << "opened without the lock after " << waited << " s";
-    EXPECT_LT(waited, 2 * kHeld + 2.0);
+    EXPECT_LT(waited, 6.0 + 2.0);
     int status = 0;
     ::waitpid(first, &status, 0);
     ::waitpid(second, &status, 0);
