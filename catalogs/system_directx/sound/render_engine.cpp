@@ -205,16 +205,6 @@ std::int64_t CRenderEngine::TimeToFrames(const Ratio& ratio, TIME time) const
     return static_cast<std::int64_t>(scaled) * m_rate / kUnitsPerSecond;
 }
 
-void CRenderEngine::Silence(std::int64_t from, std::int64_t frames)
-{
-    std::optional<CRenderRing::Span> span = m_ring->Lock(from, frames);
-    if (!span)
-        return;
-    std::memset(span->first, 0, static_cast<std::size_t>(span->firstFrames) * kChannels * sizeof(std::int16_t));
-    if (span->second)
-        std::memset(span->second, 0, static_cast<std::size_t>(span->secondFrames) * kChannels * sizeof(std::int16_t));
-}
-
 void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME delay)
 {
     if (!cursors)
@@ -355,7 +345,7 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         ++m_pieces;
         m_lastEnd = to;
         if (at > written) {
-            Silence(written, at - written);
+            m_ring->Silence(written, at - written);
             written = at;
         }
         if (written + frames == limit - 1)
@@ -384,7 +374,7 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         ++it;
     }
     if (written < target) {
-        Silence(written, target - written);
+        m_ring->Silence(written, target - written);
         written = target;
     }
     m_previousRatio = m_ratio;

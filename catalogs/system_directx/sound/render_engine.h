@@ -117,7 +117,6 @@ private:
         // How far the recent points' clock times lie from the line (root mean square).
         double Scatter() const;
     };
-    void Silence(std::int64_t from, std::int64_t frames);
 
     const std::int64_t m_ringFrames;     // Q
     const std::int64_t m_ringBytes;

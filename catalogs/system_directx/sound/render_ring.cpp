@@ -36,6 +36,16 @@ std::optional<CRenderRing::Span> CRenderRing::Lock(std::int64_t offset, std::int
     return span;
 }
 
+void CRenderRing::Silence(std::int64_t offset, std::int64_t frames)
+{
+    const std::optional<Span> span = Lock(offset, frames);
+    if (!span)
+        return;
+    std::memset(span->first, 0, static_cast<std::size_t>(span->firstFrames) * kChannels * sizeof(std::int16_t));
+    if (span->second)
+        std::memset(span->second, 0, static_cast<std::size_t>(span->secondFrames) * kChannels * sizeof(std::int16_t));
+}
+
 void CRenderRing::Clear()
 {
     std::lock_guard guard(m_lock);
@@ -79,17 +89,8 @@ void CRenderRing::DrainAt(std::int16_t* out, std::int64_t frames, std::int64_t c
     if (m_clockKnown.load()) {
         const std::int64_t missed = clockFrame - m_clockOffset.load() - drained;
         if (missed > frames / 2) {
-            {
-                // What was written for the frames passed over is not heard.
-                std::lock_guard guard(m_lock);
-                const std::int64_t position = drained % m_frames;
-                const std::int64_t cleared = std::min(missed, m_frames);
-                const std::int64_t first = std::min(cleared, m_frames - position);
-                std::memset(m_samples.data() + position * kChannels, 0,
-                            static_cast<std::size_t>(first) * kChannels * sizeof(std::int16_t));
-                std::memset(m_samples.data(), 0,
-                            static_cast<std::size_t>(cleared - first) * kChannels * sizeof(std::int16_t));
-            }
+            // What was written for the frames passed over is not heard.
+            Silence(drained, std::min(missed, m_frames));
             MoveOn(static_cast<std::uint64_t>(drained), missed);
             m_missed.Count(missed);
         }

@@ -52,6 +52,9 @@ public:
     // The span of `frames` frames from ring frame offset mod Q; nothing for
     // no frames, or more than the ring holds.
     std::optional<Span> Lock(std::int64_t offset, std::int64_t frames);
+    // Zeroes `frames` frames from ring frame offset mod Q (none where Lock
+    // gives no span).
+    void Silence(std::int64_t offset, std::int64_t frames);
     // Zeroes the whole ring.
     void Clear();
 
