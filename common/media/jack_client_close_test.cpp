@@ -38,7 +38,8 @@ constexpr auto kChurn = std::chrono::seconds(4);
 // A cycle (an opening and a close) takes milliseconds; far past this one
 // the process waits for ever.
 constexpr auto kMostCycle = std::chrono::seconds(10);
-// The names the processes share: the opening lock keeps their openings apart.
+// The names the processes share: each opening is had by one process at a
+// time, the others opening under names of their own meanwhile.
 constexpr std::array<const char*, 2> kNames = {"qev_close_test", "PortAudio"};
 
 void SkipWithoutServer()
@@ -381,13 +382,9 @@ TEST_F(JackClientClose, ACloseEndsItsClientsThreadsAndNoOther)
     CloseJackClient(look);
 }
 
-// PortAudio's JACK client, closed by the last stop only. (Under a name of
-// this process alone: other processes' PortAudio clients share the server.)
+// PortAudio's JACK client, closed by the last stop only.
 TEST_F(JackClientClose, PortAudioStartedTwiceKeepsItsJackClientUntilTheLastStop)
 {
-    // (PortAudio keeps the pointer.)
-    static const std::string own = "qev_close_pa_" + std::to_string(::getpid());
-    ASSERT_EQ(PaJack_SetClientName(own.c_str()), paNoError);
     ASSERT_EQ(StartPortAudio(), paNoError);
     ASSERT_EQ(StartPortAudio(), paNoError);
     EXPECT_EQ(StopPortAudio(), paNoError);
@@ -421,6 +418,11 @@ TEST_F(JackClientClose, PortAudiosImportOfTheCloseSetToAnotherFunctionReachesItU
     const std::optional<Qev::LibraryImport> close = Qev::LibraryImport::Find("libportaudio.so", "jack_client_close");
     ASSERT_TRUE(close);
     EXPECT_EQ(close->Get(), reinterpret_cast<void*>(&jack_client_close));
+    // PortAudio started here without StartPortAudio opens under a name of
+    // this process alone, which no other process's opening takes. (PortAudio
+    // keeps the pointer.)
+    static const std::string own = "qev_close_import_" + std::to_string(::getpid());
+    ASSERT_EQ(PaJack_SetClientName(own.c_str()), paNoError);
     for (const bool counted : {true, false}) {
         SCOPED_TRACE(counted ? "set" : "set back");
         ASSERT_TRUE(close->Set(counted ? reinterpret_cast<void*>(&CountedClose)

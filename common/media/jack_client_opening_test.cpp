@@ -1,23 +1,27 @@
-// The opening lock of JACK clients across processes: an opening of one name
-// waits for another process's opening of that name, never for one of another
-// name (a console on its own server, say), and never longer than its bound
-// for one holder, which begins again as a holder lets go.
+// The opening of JACK clients across processes: one process at a time has
+// the opening of a name; an opening that finds another process has it never
+// waits, but opens at once under a name of its own that no other opening
+// gives; a holder that let go, or was killed, leaves the name to the next.
 #include "common/media/jack_client_opening.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace jack_client_opening_test {
 
 using Qev::media::JackClientOpening;
 using Clock = std::chrono::steady_clock;
 
-// A child that holds the opening of `name` for `seconds`; returns once the
+// A child that has the opening of `name` for `seconds`; returns once the
 // child holds it.
 pid_t HoldInChild(const std::string& name, double seconds)
 {
@@ -42,83 +46,138 @@ pid_t HoldInChild(const std::string& name, double seconds)
     return read && held ? pid : -1;
 }
 
-double SecondsToOpen(const std::string& name, bool* held = nullptr)
+struct Opened {
+    double seconds;
+    bool held;
+    std::string name;
+};
+
+Opened Open(const std::string& name)
 {
     const auto begun = Clock::now();
     const JackClientOpening opening(name.c_str());
-    if (held)
-        *held = opening.Held();
-    return std::chrono::duration<double>(Clock::now() - begun).count();
+    return {std::chrono::duration<double>(Clock::now() - begun).count(), opening.Held(), opening.Name()};
 }
 
-std::string OwnName(const char* what) { return std::string("opening test ") + what + " " + std::to_string(::getpid()); }
+std::string TestName(const char* what) { return std::string("opening test ") + what + " " + std::to_string(::getpid()); }
 
-TEST(JackClientOpening, WaitsForAnOpeningOfItsNameAloneAndAtMostItsBound)
+bool LockFileLeft(const std::string& name)
 {
-    const std::string held = OwnName("held/one");
-    const pid_t child = HoldInChild(held, 1.5);
+    return ::access(("/dev/shm/" + JackClientOpening::LockFileName(name.c_str())).c_str(), F_OK) == 0;
+}
+
+TEST(JackClientOpening, ANameAnotherProcessOpensIsOpenedAtOnceUnderANameOfTheThreadsOwn)
+{
+    const std::string had = TestName("had/one");
+    const std::string own = had + "." + std::to_string(::gettid());
+    const pid_t child = HoldInChild(had, 30.0);
     ASSERT_GT(child, 0);
-    // Another name (another console's client, on its own server) goes at once.
-    EXPECT_LT(SecondsToOpen(OwnName("other")), 0.5);
-    // The same name waits until the other process's opening ends.
-    bool wasHeld = false;
-    const double waited = SecondsToOpen(held, &wasHeld);
-    EXPECT_TRUE(wasHeld);
-    EXPECT_GT(waited, 0.5);
-    EXPECT_LT(waited, JackClientOpening::kMostWaitSeconds);
+
+    // Another name (another console's client, on its own server) is had.
+    const std::string other = TestName("other");
+    const Opened free = Open(other);
+    EXPECT_TRUE(free.held);
+    EXPECT_EQ(free.name, other);
+    EXPECT_FALSE(LockFileLeft(other));
+
+    // The name the child has: at once, under the thread's own name.
+    const Opened busy = Open(had);
+    EXPECT_FALSE(busy.held);
+    EXPECT_EQ(busy.name, own);
+    EXPECT_LT(busy.seconds, 0.5);
+    {
+        // An opening inside it, of its name, opens as it does; of another
+        // name, under that name.
+        const JackClientOpening outer(had.c_str());
+        EXPECT_EQ(JackClientOpening(had.c_str()).Name(), own);
+        EXPECT_EQ(JackClientOpening(other.c_str()).Name(), other);
+    }
+
+    // Killed while it has the name: its lock file stays and is taken by the
+    // next opening, which removes it.
+    ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
+    EXPECT_TRUE(LockFileLeft(had));
+    const Opened after = Open(had);
+    EXPECT_TRUE(after.held);
+    EXPECT_EQ(after.name, had);
+    EXPECT_FALSE(LockFileLeft(had));
 
-    // An opening held past the bound: the next one goes on without it once
-    // the bound is over.
-    const std::string stuck = OwnName("stuck");
-    const pid_t holder = HoldInChild(stuck, JackClientOpening::kMostWaitSeconds + 3.0);
-    ASSERT_GT(holder, 0);
-    wasHeld = true;
-    const double bounded = SecondsToOpen(stuck, &wasHeld);
-    EXPECT_FALSE(wasHeld);
-    EXPECT_GE(bounded, JackClientOpening::kMostWaitSeconds - 0.1);
-    EXPECT_LT(bounded, JackClientOpening::kMostWaitSeconds + 2.0);
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, &status, 0);
-    // No lock file is left behind by a holder that let go; the one of the
-    // holder killed while it held stays (and is taken by the next opening).
-    for (const std::string& name : {held, OwnName("other")}) {
-        const std::string file = "/dev/shm/" + JackClientOpening::LockFileName(name.c_str());
-        EXPECT_NE(::access(file.c_str(), F_OK), 0) << file;
-    }
-    bool retaken = false;
-    EXPECT_LT(SecondsToOpen(stuck, &retaken), 0.5);
-    EXPECT_TRUE(retaken);
-    EXPECT_NE(::access(("/dev/shm/" + JackClientOpening::LockFileName(stuck.c_str())).c_str(), F_OK), 0);
+    // A name too long for JACK keeps its thread's id whole at its end.
+    const std::string longName(200, 'x');
+    const std::string cut = JackClientOpening::OwnName(longName.c_str());
+    const std::string suffix = "." + std::to_string(::gettid());
+    EXPECT_LT(cut.size(), 200u);
+    EXPECT_TRUE(cut.ends_with(suffix)) << cut;
+    EXPECT_EQ(cut.substr(0, cut.size() - suffix.size()), longName.substr(0, cut.size() - suffix.size()));
 }
 
-// Consoles starting at once open their clients of one name one after the
-// other: an opening behind two holders of 3 s each, each within the bound,
-// waits for them and opens with the lock (it gave up at 5 s in all).
-TEST(JackClientOpening, AQueueOfHoldersEachWithinTheBoundIsWaitedForWhole)
+// Processes opening one name as fast as they can: no two ever open under one
+// name at the same time, and every opening has a name at once.
+TEST(JackClientOpening, ProcessesOpeningOneNameAtOnceNeverOpenUnderOneNameTogether)
 {
-    const std::string name = OwnName("queue");
-    const pid_t first = HoldInChild(name, 3.0);
-    ASSERT_GT(first, 0);
-    // The second holder waits behind the first, in a child of its own.
-    const pid_t second = ::fork();
-    if (second == 0) {
-        {
-            const JackClientOpening opening(name.c_str());
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+    constexpr int kProcesses = 6;
+    constexpr int kOpenings = 300;
+    struct Shared {
+        std::atomic<int> holders;    // openings under the asked name now
+        std::atomic<int> together;   // openings that found another under it
+        std::atomic<int> asked;      // openings under the asked name
+        std::atomic<int> own;        // openings under a name of their own
+        std::atomic<int> wrongName;  // own names not of the thread's id
+        std::atomic<long> slowestUs;
+    };
+    void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* shared = new (memory) Shared{};
+    const std::string name = TestName("many");
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::minstd_rand random(static_cast<unsigned>(::getpid()));
+            const std::string own = name + "." + std::to_string(::gettid());
+            for (int i = 0; i < kOpenings; ++i) {
+                const auto begun = Clock::now();
+                const JackClientOpening opening(name.c_str());
+                const long us =
+                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begun).count();
+                long slowest = shared->slowestUs.load();
+                while (us > slowest && !shared->slowestUs.compare_exchange_weak(slowest, us)) {
+                }
+                const bool asked = opening.Name() == name;
+                if (asked) {
+                    ++shared->asked;
+                    if (shared->holders.fetch_add(1) != 0)
+                        ++shared->together;
+                } else {
+                    ++shared->own;
+                    if (opening.Name() != own)
+                        ++shared->wrongName;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+                if (asked)
+                    --shared->holders;
+            }
+            ::_exit(0);
         }
-        ::_exit(0);
+        children.push_back(pid);
     }
-    ASSERT_GT(second, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    bool held = false;
-    const double waited = SecondsToOpen(name, &held);
-    EXPECT_TRUE(held) << "opened without the lock after " << waited << " s";
-    EXPECT_LT(waited, 6.0 + 2.0);
-    int status = 0;
-    ::waitpid(first, &status, 0);
-    ::waitpid(second, &status, 0);
+    for (const pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(shared->together.load(), 0);
+    EXPECT_EQ(shared->wrongName.load(), 0);
+    EXPECT_EQ(shared->asked.load() + shared->own.load(), kProcesses * kOpenings);
+    EXPECT_GT(shared->asked.load(), 0);
+    EXPECT_LT(shared->slowestUs.load(), 500'000);
+    EXPECT_FALSE(LockFileLeft(name));
+    std::printf("%d openings under the asked name, %d under their own; the slowest took %ld us\n",
+                shared->asked.load(), shared->own.load(), shared->slowestUs.load());
+    ::munmap(memory, sizeof(Shared));
 }
 
 }  // namespace jack_client_opening_test

@@ -23,6 +23,9 @@ void IgnoreJackMessage(const char*) {}
 // are not made to run at once), and how many starts are not stopped.
 std::mutex g_portAudioLock;
 int g_portAudioStarts = 0;
+// The name PortAudio's JACK client opens with (PortAudio keeps the pointer):
+// set by the first start, while PortAudio is not started.
+std::string g_portAudioName;
 
 // The name of PortAudio's JACK client, empty without one. (PortAudio says on
 // the error output when it has no JACK layer.)
@@ -40,7 +43,7 @@ jack_client_t* OpenJackClient(const char* name)
 {
     GuardJackThreads();
     const JackClientOpening opening(name);
-    jack_client_t* client = jack_client_open(name, JackNoStartServer, nullptr);
+    jack_client_t* client = jack_client_open(opening.Name(), JackNoStartServer, nullptr);
     CloseAtExit(client);
     return client;
 }
@@ -62,8 +65,11 @@ PaError StartPortAudio()
     const std::lock_guard guard(g_portAudioLock);
     // Only the first start opens PortAudio's JACK client; a later one counts.
     std::optional<JackClientOpening> opening;
-    if (g_portAudioStarts == 0)
+    if (g_portAudioStarts == 0) {
         opening.emplace(kPortAudioJackClient);
+        g_portAudioName = opening->Name();
+        PaJack_SetClientName(g_portAudioName.c_str());
+    }
     const PaError result = Pa_Initialize();
     if (result == paNoError)
         ++g_portAudioStarts;

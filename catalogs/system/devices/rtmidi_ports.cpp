@@ -181,7 +181,7 @@ std::unique_ptr<Client> MakeClient(const std::string& clientName, std::string& e
     try {
         // On JACK the client opens as it is made.
         const media::JackClientOpening opening(clientName.c_str());
-        return std::make_unique<Client>(api, clientName);
+        return std::make_unique<Client>(api, opening.Name());
     } catch (const RtMidiError& e) {
         error = e.getMessage();
     } catch (const std::exception& e) {
