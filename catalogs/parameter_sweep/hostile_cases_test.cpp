@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalogs/parameter_sweep/sweep_environment.h"
+#include "common/media/jack_client_opening.h"
 
 namespace Qev::sweep {
 
@@ -359,10 +360,10 @@ TEST_P(HostileCases, AnswerAtOnceAndAsExpected)
     EXPECT_EQ(record.Detail("init", "any"), c.init ? c.init : record.Detail("init", "any")) << messages;
     EXPECT_NE(messages.find(c.message ? Replaced(c.message, fixtures.Path()) : ""), std::string::npos) << messages;
     // At once: a FIFO is never waited on, a count past its limit never tried.
-    // A sound device's case opens and reopens its stream's JACK client, each
-    // of which its server may hold up for its client timeout of 5 s (for a
-    // cycle that a stopped client of another process holds up).
-    constexpr double kAtOnceSeconds = 20.0;
+    // A sound device's case may wait, for at most their bound, on other
+    // processes' JACK openings of the same client name as it opens and
+    // reopens its stream.
+    constexpr double kAtOnceSeconds = 10.0 + 2 * Qev::media::JackClientOpening::kMostWaitSeconds;
     EXPECT_LT(std::stod(record.Detail("seconds", "1000")), kAtOnceSeconds) << record.outcome;
     EXPECT_EQ(c.unchanged ? ReadAll(Replaced(c.unchanged, fixtures.Path())) : kept, kept) << "the file was touched";
 }

@@ -86,8 +86,9 @@ TEST_P(ParameterSweep, EveryClassSurvivesHostileValues)
     SweepEnvironment environment;
     RunnerOptions options = environment.Options();
     options.environment = GetParam().environment;
-    // A sound device's case opens and closes JACK clients, each of which a
-    // loaded machine's server may keep waiting long.
+    // A sound device's case opens its JACK client, which every process of
+    // the machine opens in turn (the opening lock): on a loaded machine one
+    // case may wait long for it.
     if (GetParam().ownJack)
         options.caseSeconds = kJackCaseSeconds;
     const std::vector<ClassID> classes = ClassesOf(options, GetParam());

@@ -50,6 +50,7 @@
 #include "catalogs/system/devices/testing/midi_loop.h"
 #include "common/system/test_fixtures/pty_pair.h"
 #include "common/system/test_fixtures/serial_port_table.h"
+#include "common/media/jack_client_opening.h"
 #include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/core/counted_ref.h"
 #include "kernel/engine/engine_reports.h"
@@ -115,10 +116,10 @@ constexpr int kJackRate = 44100;
 constexpr int kJackPeriod = 256;
 // A value set while the block runs that takes longer has waited on something.
 // A sound device's set while it plays closes its JACK client and opens
-// another (2.9 s once, with the suite and a build beside it; a server waits
-// up to its client timeout of 5 s in a request for a cycle that a stopped
-// client of another process holds up).
-constexpr double kRunTimeSetSeconds = 10.0;
+// another (2.9 s once, with the suite and a build beside it), and the opening
+// may first wait, for at most its bound, for another process's client of the
+// same name to open (every PortAudio client has one name).
+constexpr double kRunTimeSetSeconds = 5.0 + Qev::media::JackClientOpening::kMostWaitSeconds;
 constexpr const char* kBlockLabel = "swept";
 
 // ---- The report pipe -----------------------------------------------------------

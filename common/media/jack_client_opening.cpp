@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace Qev::media {
 
@@ -17,9 +19,7 @@ namespace {
 
 // Where JACK makes its clients' sockets, else the temporary folder.
 constexpr const char* kLockFolders[] = {"/dev/shm", "/tmp"};
-// A lock file removed by its holder between this opening's open and its
-// lock is made again, a few times at most.
-constexpr int kMostStartsOver = 8;
+constexpr auto kLockRetry = std::chrono::milliseconds(2);
 
 // The thread's outer opening: whether it has one, the name it asked for and
 // the name it opens with.
@@ -67,33 +67,53 @@ JackClientOpening::JackClientOpening(const char* clientName) : m_name(clientName
     }
     t_opening = m_outer = true;
     t_asked = m_name;
-    const std::string lockName = "/" + LockFileName(clientName);
-    for (int start = 0; start < kMostStartsOver && m_file < 0; ++start) {
+    Lock(clientName);
+    if (m_file < 0)
+        m_name = OwnName(clientName);
+    t_name = m_name;
+}
+
+void JackClientOpening::Lock(const char* clientName)
+{
+    const std::string name = "/" + LockFileName(clientName);
+    const auto seconds = [](double count) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(count));
+    };
+    const auto queueLimit = std::chrono::steady_clock::now() + seconds(kMostQueueSeconds);
+    // Each start over follows a holder that let go: the bound of the wait
+    // for one holder begins again there.
+    for (;;) {
+        const auto limit = std::min(std::chrono::steady_clock::now() + seconds(kMostWaitSeconds), queueLimit);
         for (const char* folder : kLockFolders) {
-            m_path = folder + lockName;
+            m_path = folder + name;
             m_file = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (m_file >= 0)
                 break;
         }
         if (m_file < 0)
-            break;
-        int locked;
-        while ((locked = ::flock(m_file, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+            return;
+        bool locked = false;
+        while (!(locked = ::flock(m_file, LOCK_EX | LOCK_NB) == 0)) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            if (std::chrono::steady_clock::now() > limit)
+                break;
+            std::this_thread::sleep_for(kLockRetry);
+        }
+        if (!locked) {
+            ::close(m_file);
+            m_file = -1;
+            return;
         }
         // The holder before removes the file as it lets go: a lock of a file
         // no longer at the path holds nothing, and the opening starts over.
         struct stat held {}, named {};
-        if (locked == 0 && ::fstat(m_file, &held) == 0 && ::stat(m_path.c_str(), &named) == 0 &&
-            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
-            break;
+        if (::fstat(m_file, &held) == 0 && ::stat(m_path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            return;
         ::close(m_file);
         m_file = -1;
-        if (locked != 0)
-            break;  // another process has the name
     }
-    if (m_file < 0)
-        m_name = OwnName(clientName);
-    t_name = m_name;
 }
 
 JackClientOpening::~JackClientOpening()

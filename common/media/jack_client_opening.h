@@ -15,16 +15,23 @@ inline constexpr const char* kPortAudioJackClient = "PortAudio";
 // and a server gives a name out before the client that asked for it takes
 // it, so two processes that open clients of one name at once, on one server
 // or on two, take each other's socket and name, and one or both fail to open
-// or run on a broken client. So the opening of a name by this user's
-// processes is had by one process at a time, through a lock file of that
-// name (removed by its holder as it lets go); an opening that finds it had by
-// another process never waits for it (that one's server may be slow to
-// answer, or stopped) but opens at once under a name of its own, the name
-// with the opening thread's id after a dot ("PortAudio.4242"), which no other
-// living thread can give and JACK's own renaming ("PortAudio-01") never
-// makes. An opening made while the thread already has one is had with it.
+// or run on a broken client that never runs its cycle (and its server then
+// waits its client timeout in every request). So the openings of one name by
+// this user's processes wait for each other through a lock file of that name
+// (removed by its holder as it lets go); openings of other names (another
+// server's clients, as a test's or a console's own) never wait for them. The
+// wait for one holder is bounded (kMostWaitSeconds), and so is the wait in
+// all for a queue of holders one after the other, as many consoles starting
+// at once make (kMostQueueSeconds): past either, or where the file cannot be
+// made, the client opens under a name of its own, the name with the opening
+// thread's id after a dot ("PortAudio.4242"), which no other living thread
+// gives and JACK's own renaming ("PortAudio-01") never makes. An opening made
+// while the thread already has one is had with it.
 class JackClientOpening {
 public:
+    static constexpr double kMostWaitSeconds = 5.0;
+    static constexpr double kMostQueueSeconds = 60.0;
+
     explicit JackClientOpening(const char* clientName);
     ~JackClientOpening();
     JackClientOpening(const JackClientOpening&) = delete;
@@ -49,6 +56,9 @@ public:
     static std::string OwnName(const char* clientName);
 
 private:
+    // Takes the lock file of the name, within the bounds (m_file, or -1).
+    void Lock(const char* clientName);
+
     std::string m_name;
     int m_file = -1;
     std::string m_path;

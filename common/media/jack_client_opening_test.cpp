@@ -1,7 +1,8 @@
-// The opening of JACK clients across processes: one process at a time has
-// the opening of a name; an opening that finds another process has it never
-// waits, but opens at once under a name of its own that no other opening
-// gives; a holder that let go, or was killed, leaves the name to the next.
+// The opening of JACK clients across processes: an opening of one name
+// waits for another process's opening of that name, never for one of another
+// name (a console on its own server, say), and never longer than its bound
+// for one holder, which begins again as a holder lets go; past it, it opens
+// under a name of its own that no other opening gives.
 #include "common/media/jack_client_opening.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,7 +23,7 @@ namespace jack_client_opening_test {
 using Qev::media::JackClientOpening;
 using Clock = std::chrono::steady_clock;
 
-// A child that has the opening of `name` for `seconds`; returns once the
+// A child that holds the opening of `name` for `seconds`; returns once the
 // child holds it.
 pid_t HoldInChild(const std::string& name, double seconds)
 {
@@ -46,63 +48,68 @@ pid_t HoldInChild(const std::string& name, double seconds)
     return read && held ? pid : -1;
 }
 
-struct Opened {
-    double seconds;
-    bool held;
-    std::string name;
-};
-
-Opened Open(const std::string& name)
+double SecondsToOpen(const std::string& name, bool* held = nullptr, std::string* opensAs = nullptr)
 {
     const auto begun = Clock::now();
     const JackClientOpening opening(name.c_str());
-    return {std::chrono::duration<double>(Clock::now() - begun).count(), opening.Held(), opening.Name()};
+    if (held)
+        *held = opening.Held();
+    if (opensAs)
+        *opensAs = opening.Name();
+    return std::chrono::duration<double>(Clock::now() - begun).count();
 }
 
 std::string TestName(const char* what) { return std::string("opening test ") + what + " " + std::to_string(::getpid()); }
 
-bool LockFileLeft(const std::string& name)
+TEST(JackClientOpening, WaitsForAnOpeningOfItsNameAloneAndAtMostItsBound)
 {
-    return ::access(("/dev/shm/" + JackClientOpening::LockFileName(name.c_str())).c_str(), F_OK) == 0;
-}
-
-TEST(JackClientOpening, ANameAnotherProcessOpensIsOpenedAtOnceUnderANameOfTheThreadsOwn)
-{
-    const std::string had = TestName("had/one");
-    const std::string own = had + "." + std::to_string(::gettid());
-    const pid_t child = HoldInChild(had, 30.0);
+    const std::string held = TestName("held/one");
+    const pid_t child = HoldInChild(held, 1.5);
     ASSERT_GT(child, 0);
-
-    // Another name (another console's client, on its own server) is had.
-    const std::string other = TestName("other");
-    const Opened free = Open(other);
-    EXPECT_TRUE(free.held);
-    EXPECT_EQ(free.name, other);
-    EXPECT_FALSE(LockFileLeft(other));
-
-    // The name the child has: at once, under the thread's own name.
-    const Opened busy = Open(had);
-    EXPECT_FALSE(busy.held);
-    EXPECT_EQ(busy.name, own);
-    EXPECT_LT(busy.seconds, 0.5);
-    {
-        // An opening inside it, of its name, opens as it does; of another
-        // name, under that name.
-        const JackClientOpening outer(had.c_str());
-        EXPECT_EQ(JackClientOpening(had.c_str()).Name(), own);
-        EXPECT_EQ(JackClientOpening(other.c_str()).Name(), other);
-    }
-
-    // Killed while it has the name: its lock file stays and is taken by the
-    // next opening, which removes it.
-    ::kill(child, SIGKILL);
+    // Another name (another console's client, on its own server) goes at once.
+    EXPECT_LT(SecondsToOpen(TestName("other")), 0.5);
+    // The same name waits until the other process's opening ends.
+    bool wasHeld = false;
+    std::string opensAs;
+    const double waited = SecondsToOpen(held, &wasHeld, &opensAs);
+    EXPECT_TRUE(wasHeld);
+    EXPECT_EQ(opensAs, held);
+    EXPECT_GT(waited, 0.5);
+    EXPECT_LT(waited, JackClientOpening::kMostWaitSeconds);
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_TRUE(LockFileLeft(had));
-    const Opened after = Open(had);
-    EXPECT_TRUE(after.held);
-    EXPECT_EQ(after.name, had);
-    EXPECT_FALSE(LockFileLeft(had));
+
+    // An opening held past the bound: the next one goes on once the bound is
+    // over, under a name of its thread's own; so does one inside it.
+    const std::string stuck = TestName("stuck");
+    const pid_t holder = HoldInChild(stuck, JackClientOpening::kMostWaitSeconds + 3.0);
+    ASSERT_GT(holder, 0);
+    wasHeld = true;
+    const auto begun = Clock::now();
+    std::optional<JackClientOpening> outer(std::in_place, stuck.c_str());
+    const double bounded = std::chrono::duration<double>(Clock::now() - begun).count();
+    wasHeld = outer->Held();
+    const std::string own = stuck + "." + std::to_string(::gettid());
+    EXPECT_EQ(outer->Name(), own);
+    EXPECT_EQ(JackClientOpening(stuck.c_str()).Name(), own);
+    EXPECT_EQ(JackClientOpening(TestName("other").c_str()).Name(), TestName("other"));
+    outer.reset();
+    EXPECT_FALSE(wasHeld);
+    EXPECT_GE(bounded, JackClientOpening::kMostWaitSeconds - 0.1);
+    EXPECT_LT(bounded, JackClientOpening::kMostWaitSeconds + 2.0);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, &status, 0);
+    // No lock file is left behind by a holder that let go; the one of the
+    // holder killed while it held stays (and is taken by the next opening).
+    for (const std::string& name : {held, TestName("other")}) {
+        const std::string file = "/dev/shm/" + JackClientOpening::LockFileName(name.c_str());
+        EXPECT_NE(::access(file.c_str(), F_OK), 0) << file;
+    }
+    bool retaken = false;
+    EXPECT_LT(SecondsToOpen(stuck, &retaken, &opensAs), 0.5);
+    EXPECT_TRUE(retaken);
+    EXPECT_EQ(opensAs, stuck);
+    EXPECT_NE(::access(("/dev/shm/" + JackClientOpening::LockFileName(stuck.c_str())).c_str(), F_OK), 0);
 
     // A name too long for JACK keeps its thread's id whole at its end.
     const std::string longName(200, 'x');
@@ -113,8 +120,38 @@ TEST(JackClientOpening, ANameAnotherProcessOpensIsOpenedAtOnceUnderANameOfTheThr
     EXPECT_EQ(cut.substr(0, cut.size() - suffix.size()), longName.substr(0, cut.size() - suffix.size()));
 }
 
+// Consoles starting at once open their clients of one name one after the
+// other: an opening behind two holders of 3 s each, each within the bound,
+// waits for them and opens with the lock (it gave up at 5 s in all).
+TEST(JackClientOpening, AQueueOfHoldersEachWithinTheBoundIsWaitedForWhole)
+{
+    const std::string name = TestName("queue");
+    const pid_t first = HoldInChild(name, 3.0);
+    ASSERT_GT(first, 0);
+    // The second holder waits behind the first, in a child of its own.
+    const pid_t second = ::fork();
+    if (second == 0) {
+        {
+            const JackClientOpening opening(name.c_str());
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+        }
+        ::_exit(0);
+    }
+    ASSERT_GT(second, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    bool held = false;
+    std::string opensAs;
+    const double waited = SecondsToOpen(name, &held, &opensAs);
+    EXPECT_TRUE(held) << "opened without the lock after " << waited << " s";
+    EXPECT_EQ(opensAs, name);
+    EXPECT_LT(waited, 6.0 + 2.0);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    ::waitpid(second, &status, 0);
+}
+
 // Processes opening one name as fast as they can: no two ever open under one
-// name at the same time, and every opening has a name at once.
+// name at the same time, and none waits past the bound for the others.
 TEST(JackClientOpening, ProcessesOpeningOneNameAtOnceNeverOpenUnderOneNameTogether)
 {
     constexpr int kProcesses = 6;
@@ -173,8 +210,8 @@ TEST(JackClientOpening, ProcessesOpeningOneNameAtOnceNeverOpenUnderOneNameTogeth
     EXPECT_EQ(shared->wrongName.load(), 0);
     EXPECT_EQ(shared->asked.load() + shared->own.load(), kProcesses * kOpenings);
     EXPECT_GT(shared->asked.load(), 0);
-    EXPECT_LT(shared->slowestUs.load(), 500'000);
-    EXPECT_FALSE(LockFileLeft(name));
+    EXPECT_LT(shared->slowestUs.load(), static_cast<long>(JackClientOpening::kMostWaitSeconds * 1e6));
+    EXPECT_NE(::access(("/dev/shm/" + JackClientOpening::LockFileName(name.c_str())).c_str(), F_OK), 0);
     std::printf("%d openings under the asked name, %d under their own; the slowest took %ld us\n",
                 shared->asked.load(), shared->own.load(), shared->slowestUs.load());
     ::munmap(memory, sizeof(Shared));

@@ -182,7 +182,7 @@ bool JackServer::WaitReady(Ready ready) const
 bool JackServer::Answers(double seconds) const
 {
     // A client name of this process alone: no other process opens it, on
-    // this server or another, so its opening needs no JackClientOpening.
+    // this server or another, so its opening takes no lock.
     const std::string client = "qev_ready_" + std::to_string(getpid());
     const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
     do {

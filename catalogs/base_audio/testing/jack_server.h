@@ -32,7 +32,9 @@ public:
     // a name of this process's own opens on it (at most 20 s; a server that
     // ends at once because the machine runs as many as JACK allows is started
     // again as others end, 120 s at the most). false when the server did not
-    // come up. The server's output goes to LogPath(): a file
+    // come up. (PortAudio's client has one name in every
+    // process: its openings wait on one another across processes, where many
+    // processes open clients at once.) The server's output goes to LogPath(): a file
     // <name>.log in the folder QEV_JACK_LOGS names, which is kept (the test
     // services' folder, see scripts/services.sh), else a file of the
     // temporary folder that Stop removes.
