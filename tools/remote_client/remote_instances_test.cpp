@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,6 +26,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/threads/platform/event_fd_pool.h"
 #include "kernel/remote/wire/testing/key_file.h"
 #include "kernel/remote/wire/testing/raw_connection.h"
 #include "tools/remote_client/server_console.h"
@@ -274,9 +276,17 @@ TEST(RemoteInstances, StartsBeyondTheDescriptorsOfTheProcessFailWithWhyAndTheSer
 // start that would leave it short is refused naming the descriptors, the
 // program saying so; every client goes without a stop (some killed while
 // connected), and once the grace has passed all their instances are stopped
-// and closed and a start is served again. Twice: the second round starts as
-// many and leaves the descriptors where the first did (the threads' event
-// descriptors are kept for reuse, so the count after a round is the measure).
+// and closed and a start is served again. Twice: after the second round the
+// console's connections, files, pipes, timers and threads are no more than
+// after the first (a thread makes its timer on its first wait with a
+// deadline, so a reading before the rounds may lack one). Its eventfds are
+// not the measure: the process hub keeps those of the objects it waited on
+// for reuse, so after a round they are as many as the most it held at once,
+// which the limit and the timing of the waves decide, and a round that
+// reaches a higher peak than the one before leaves more of them with all its
+// instances closed. They stay within the pool's capacity; as they count
+// toward the limit, the second round may start fewer than the first, but at
+// least half as many.
 TEST(RemoteInstances, SixtyClientProgramsStartingUnderALimitOfDescriptorsAreRefusedByNameAndClosedAfterTheGrace)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -295,6 +305,25 @@ TEST(RemoteInstances, SixtyClientProgramsStartingUnderALimitOfDescriptorsAreRefu
     const std::set<std::uint64_t> own = services.GetOpenPatches();
     constexpr rlimit kLimit{400, 400};
     ASSERT_EQ(::prlimit(console.Pid(), RLIMIT_NOFILE, &kLimit, nullptr), 0) << std::strerror(errno);
+    const std::string kEventFds = "anon_inode:[eventfd]";
+    const auto eventFds = [&](const std::map<std::string, long>& kinds) {
+        const auto found = kinds.find(kEventFds);
+        return found == kinds.end() ? 0L : found->second;
+    };
+    // What a round must give back: the descriptors but the eventfds.
+    const auto grown = [&](std::map<std::string, long> from, std::map<std::string, long> to) {
+        from.erase(kEventFds);
+        to.erase(kEventFds);
+        return DescriptorKindsGrown(from, to);
+    };
+    const auto total = [](const std::map<std::string, long>& kinds) {
+        long all = 0;
+        for (const auto& [kind, count] : kinds)
+            all += count;
+        return all;
+    };
+    const std::map<std::string, long> before = DescriptorKinds(console.Pid());
+    const long threadsBefore = ProcessStatus(console.Pid(), "Threads");
 
     const std::string port = std::to_string(console.port);
     constexpr int kClients = 60;
@@ -305,10 +334,12 @@ TEST(RemoteInstances, SixtyClientProgramsStartingUnderALimitOfDescriptorsAreRefu
         std::vector<std::string> refusals;
         std::vector<std::string> others;
         double seconds = 0;
-        long descriptors = 0;  // once its instances are closed
+        // Once its instances are closed.
+        std::map<std::string, long> descriptors;
+        long threads = 0;
     };
     int runs = 0;
-    const auto round = [&] {
+    const auto round = [&](const Round* earlier) {
         Round r;
         const auto start = Clock::now();
         for (int wave = 0; wave < kClients / kWave && console.Running(); ++wave) {
@@ -352,14 +383,26 @@ TEST(RemoteInstances, SixtyClientProgramsStartingUnderALimitOfDescriptorsAreRefu
         EXPECT_TRUE(WaitForOpen(services, own, std::chrono::seconds(kGrace + 30)))
             << services.GetOpenPatches().size() << " open\n"
             << console.Out();
-        r.descriptors = OpenDescriptors(console.Pid());
+        // The threads and connections of the closed instances end on their
+        // own time.
+        for (const auto limit = Clock::now() + 20s;; std::this_thread::sleep_for(50ms)) {
+            r.descriptors = DescriptorKinds(console.Pid());
+            r.threads = ProcessStatus(console.Pid(), "Threads");
+            const bool settled = earlier ? grown(earlier->descriptors, r.descriptors).empty() &&
+                                               r.threads <= earlier->threads
+                                         : r.threads <= threadsBefore;
+            if (settled || Clock::now() > limit)
+                break;
+        }
         std::printf("%d of %d client programs started the demo under a limit of 400 descriptors in %.1f s (%d "
-                    "killed once started), %zu were refused; %ld descriptors open once they were closed\n",
-                    r.started, kClients, r.seconds, r.killed, r.refusals.size(), r.descriptors);
+                    "killed once started), %zu were refused; %ld descriptors open once they were closed, %ld of "
+                    "them eventfds (before the rounds %ld, %ld)\n",
+                    r.started, kClients, r.seconds, r.killed, r.refusals.size(), total(r.descriptors),
+                    eventFds(r.descriptors), total(before), eventFds(before));
         return r;
     };
-    const Round first = round();
-    const Round second = round();
+    const Round first = round(nullptr);
+    const Round second = round(&first);
     ASSERT_TRUE(console.Running()) << console.Out() << console.Err();
     for (const Round* r : {&first, &second}) {
         EXPECT_TRUE(r->others.empty()) << ::testing::PrintToString(r->others);
@@ -368,9 +411,16 @@ TEST(RemoteInstances, SixtyClientProgramsStartingUnderALimitOfDescriptorsAreRefu
         EXPECT_LT(r->seconds, kGrace) << "instances may have closed before the limit was reached";
         for (const std::string& refusal : r->refusals)
             EXPECT_THAT(refusal, HasSubstr("descriptors its process may open in use")) << refusal;
+        EXPECT_LE(eventFds(r->descriptors), eventFds(before) + static_cast<long>(qevhub::kPooledEventFds))
+            << "beyond what the hub keeps for reuse: " << DescriptorKindsGrown(before, r->descriptors);
     }
-    EXPECT_GE(second.started, first.started / 2);  // waves at once race for the last descriptors
-    EXPECT_LE(second.descriptors, first.descriptors + 8);
+    EXPECT_EQ(grown(first.descriptors, second.descriptors), "")
+        << "kept by the instances the second round closed (eventfds " << eventFds(first.descriptors) << " -> "
+        << eventFds(second.descriptors) << ")";
+    EXPECT_LE(second.threads, first.threads) << "threads kept by the instances the second round closed";
+    // Waves at once race for the last descriptors, and the eventfds kept for
+    // reuse hold some of them.
+    EXPECT_GE(second.started, first.started / 2);
     std::size_t stoppedLines = 0;
     const std::string log = console.Out();
     for (std::size_t at = 0; (at = log.find("s (kernel property rcf_server_orphan_grace)", at)) != std::string::npos;

@@ -123,6 +123,42 @@ inline long OpenDescriptors(pid_t pid)
     return count;
 }
 
+// The descriptors a process holds by kind: what each one's link in
+// /proc/<pid>/fd names, a socket's or a pipe's number left out ("socket",
+// "pipe", "anon_inode:[eventfd]", a file's path).
+inline std::map<std::string, long> DescriptorKinds(pid_t pid)
+{
+    std::map<std::string, long> kinds;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code gone;  // closed since it was listed
+        std::string kind = std::filesystem::read_symlink(it->path(), gone).string();
+        if (gone)
+            continue;
+        for (const char* numbered : {"socket:[", "pipe:["})
+            if (kind.rfind(numbered, 0) == 0)
+                kind.erase(kind.find(':'));
+        ++kinds[kind];
+    }
+    return kinds;
+}
+
+// The kinds that a later reading holds more of, "kind: before -> after" each
+// (empty when none grew), for a failure to say what was kept.
+inline std::string DescriptorKindsGrown(const std::map<std::string, long>& before,
+                                        const std::map<std::string, long>& after)
+{
+    std::string grown;
+    for (const auto& [kind, count] : after) {
+        const auto earlier = before.find(kind);
+        const long was = earlier == before.end() ? 0 : earlier->second;
+        if (count > was)
+            grown += (grown.empty() ? "" : ", ") + kind + ": " + std::to_string(was) + " -> " + std::to_string(count);
+    }
+    return grown;
+}
+
 template <class T>
 std::optional<T> As(const output_value& value)
 {

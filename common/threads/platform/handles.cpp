@@ -196,7 +196,6 @@ FdPool& Pool() {
   static FdPool* p = new FdPool;
   return *p;
 }
-constexpr std::size_t kPooledFds = 256;
 }  // namespace
 
 int AcquireEventFd() noexcept {
@@ -220,7 +219,7 @@ void ReleaseEventFd(int fd, bool set) noexcept {
   {
     FdPool& p = Pool();
     std::lock_guard<std::mutex> g(p.m);
-    if (p.fds.size() < kPooledFds) {
+    if (p.fds.size() < kPooledEventFds) {
       p.fds.push_back(fd);
       return;
     }

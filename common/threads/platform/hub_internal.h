@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/threads/platform/event_fd_pool.h"
 #include "common/threads/platform/win32_api.h"
 
 namespace qevhub {
@@ -20,8 +21,9 @@ namespace qevhub {
 std::int64_t MonoNs() noexcept;
 
 // eventfds are reused: a wait that blocks on an object gives it a descriptor,
-// and descriptors of destroyed objects go back to a small process-wide pool
-// instead of being closed and made again for the next object.
+// and descriptors of destroyed objects go back to a process-wide pool (of
+// kPooledEventFds at most) instead of being closed and made again for the
+// next object.
 int AcquireEventFd() noexcept;           // counter 0, non-blocking; -1 on failure
 void ReleaseEventFd(int fd, bool set) noexcept;  // set: its counter is not 0
 
