@@ -2398,6 +2398,23 @@ int FreeLoopbackPort()
     return port;
 }
 
+// Every port the block's parameters declare (IsPort) and the run does not
+// preset, preset to a free port of loopback: the machine's other processes
+// (another walk's children, a server of the user's) may hold a default port,
+// and a block that serves there would fail its Init for it, or a client
+// talk to whatever serves there. The cases that set a port set it after.
+void WithFreePorts(const std::vector<Parameter>& parameters, ClassRun& run)
+{
+    for (const Parameter& parameter : parameters) {
+        if (!IsPort(parameter))
+            continue;
+        const bool preset = std::any_of(run.presets.begin(), run.presets.end(),
+                                        [&](const std::string& entry) { return Split(entry).first == parameter.id; });
+        if (const int port = FreeLoopbackPort(); !preset && port > 0)
+            run.presets.push_back(parameter.id + "=" + std::to_string(port));
+    }
+}
+
 // What the class's peer is (sweep_needs.h), started for the child's cases and
 // ended before its kernel.
 class Peers {
@@ -2801,6 +2818,7 @@ int RunClass(const ClassRun& given)
                             parameter.extensions.push_back(extension);
             Operations(reference.get()).DoneInstance();
         }
+        WithFreePorts(parameters, run);
         // The walk of losses takes the sender of a receiver away; a file
         // write refused raises no signal.
         const bool sender = needs && needs->peer == Peer::kNetSender && peers.HasSender();
