@@ -2410,7 +2410,9 @@ void WithFreePorts(const std::vector<Parameter>& parameters, ClassRun& run)
             continue;
         const bool preset = std::any_of(run.presets.begin(), run.presets.end(),
                                         [&](const std::string& entry) { return Split(entry).first == parameter.id; });
-        if (const int port = FreeLoopbackPort(); !preset && port > 0)
+        if (preset)
+            continue;
+        if (const int port = FreeLoopbackPort(); port > 0)
             run.presets.push_back(parameter.id + "=" + std::to_string(port));
     }
 }

@@ -393,11 +393,17 @@ TEST_F(JackClientClose, PortAudioStartedTwiceKeepsItsJackClientUntilTheLastStop)
     ASSERT_NE(name, nullptr);
     jack_client_t* look = OpenJackClient("qev_close_look");
     ASSERT_NE(look, nullptr);
+    // Known by its id: other processes' PortAudio clients may take its name
+    // once it is gone.
     const std::string portAudio = name;
-    const auto known = [&] { return Known(look, portAudio.c_str()); };
-    EXPECT_TRUE(known()) << portAudio << " closed by the first stop";
+    char* id = jack_get_uuid_for_client_name(look, portAudio.c_str());
+    ASSERT_NE(id, nullptr) << portAudio << " closed by the first stop";
+    const std::string uuid = id;
+    jack_free(id);
     EXPECT_EQ(StopPortAudio(), paNoError);
-    EXPECT_FALSE(known()) << portAudio << " kept by the last stop";
+    char* left = jack_get_client_name_by_uuid(look, uuid.c_str());
+    EXPECT_EQ(left, nullptr) << portAudio << " kept by the last stop";
+    jack_free(left);
     EXPECT_EQ(StopPortAudio(), paNotInitialized);
     CloseJackClient(look);
 }

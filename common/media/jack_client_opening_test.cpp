@@ -84,17 +84,15 @@ TEST(JackClientOpening, WaitsForAnOpeningOfItsNameAloneAndAtMostItsBound)
     const std::string stuck = TestName("stuck");
     const pid_t holder = HoldInChild(stuck, JackClientOpening::kMostWaitSeconds + 3.0);
     ASSERT_GT(holder, 0);
-    wasHeld = true;
     const auto begun = Clock::now();
     std::optional<JackClientOpening> outer(std::in_place, stuck.c_str());
     const double bounded = std::chrono::duration<double>(Clock::now() - begun).count();
-    wasHeld = outer->Held();
+    EXPECT_FALSE(outer->Held());
     const std::string own = stuck + "." + std::to_string(::gettid());
     EXPECT_EQ(outer->Name(), own);
     EXPECT_EQ(JackClientOpening(stuck.c_str()).Name(), own);
     EXPECT_EQ(JackClientOpening(TestName("other").c_str()).Name(), TestName("other"));
     outer.reset();
-    EXPECT_FALSE(wasHeld);
     EXPECT_GE(bounded, JackClientOpening::kMostWaitSeconds - 0.1);
     EXPECT_LT(bounded, JackClientOpening::kMostWaitSeconds + 2.0);
     ::kill(holder, SIGKILL);
