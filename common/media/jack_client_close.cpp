@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/media/jack_activation.h"
 #include "common/media/jack_threads.h"
 
 namespace Qev::media {
@@ -167,14 +168,16 @@ bool EndNotificationsAtRead(const char* clientName)
 int CloseNow(jack_client_t* client)
 {
     GuardJackThreads();
-    jack_deactivate(client);
+    DeactivateJackClient(client);
     // Its server has not gone away.
     jack_on_shutdown(client, nullptr, nullptr);
     jack_on_info_shutdown(client, nullptr, nullptr);
     // (Before the close: inside it, JACK holds its library's lock of
     // openings and closes.)
     EndNotificationsAtRead(jack_get_client_name(client));
-    return jack_client_close(client);
+    const int result = jack_client_close(client);
+    ForgetJackClient(client);
+    return result;
 }
 
 // The clients to close at the exit, and those closed there (a close that
@@ -232,7 +235,7 @@ private:
         std::future<void> done = closed->get_future();
         std::thread closer([left, closed] {
             for (jack_client_t* client : left)
-                jack_deactivate(client);
+                DeactivateJackClient(client);
             for (jack_client_t* client : left)
                 CloseNow(client);
             closed->set_value();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/media/jack_activation.h"
 #include "common/media/jack_server_gone.h"
 #include "common/media/sound_libraries.h"
 
@@ -61,9 +62,9 @@ public:
 
     explicit JackWaveClient(jack_client_t* client) : m_client(client)
     {
-        jack_set_process_callback(m_client, &Process, this);
+        SetJackProcessCallback(m_client, &Process, this);
         jack_on_shutdown(m_client, &Shutdown, this);
-        m_active = jack_activate(m_client) == 0;
+        m_active = ActivateJackClient(m_client) == 0;
         std::lock_guard guard(NameLock());
         OwnName() = jack_get_client_name(m_client);
     }
@@ -75,7 +76,7 @@ public:
         }
         if (!m_gone.load()) {
             if (m_active)
-                jack_deactivate(m_client);
+                DeactivateJackClient(m_client);
             CloseJackClient(m_client);
         } else {
             CloseClientOfGoneServer(m_client);

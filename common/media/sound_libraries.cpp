@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/media/jack_activation.h"
 #include "common/media/jack_client_close.h"
 #include "common/media/jack_threads.h"
 #include "common/system/library_import.h"
@@ -70,6 +71,8 @@ PaError StartPortAudio()
         g_portAudioName = opening->Name();
         PaJack_SetClientName(g_portAudioName.c_str());
     }
+    // (PortAudio's JACK layer is loaded with the library, before its start.)
+    RouteJackActivations("libportaudio.so");
     const PaError result = Pa_Initialize();
     if (result == paNoError)
         ++g_portAudioStarts;

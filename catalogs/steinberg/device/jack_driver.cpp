@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/media/jack_activation.h"
 #include "common/media/jack_client_close.h"
 #include "common/media/jack_client_opening.h"
 #include "common/media/jack_server_gone.h"
@@ -123,7 +124,7 @@ public:
             const std::lock_guard lock(m_hostLock);
             m_host = host;
         }
-        return jack_set_process_callback(m_client, &JackDriver::Process, this) == 0;
+        return media::SetJackProcessCallback(m_client, &JackDriver::Process, this) == 0;
     }
     bool GetLatencies(std::int32_t& input, std::int32_t& output) override
     {
@@ -133,7 +134,7 @@ public:
     }
     bool Start() override
     {
-        if (jack_activate(m_client) != 0)
+        if (media::ActivateJackClient(m_client) != 0)
             return false;
         m_active = true;
         for (const Channel& channel : m_channels) {
@@ -154,7 +155,7 @@ public:
     void Stop() override
     {
         if (m_active && !m_gone.load())
-            jack_deactivate(m_client);
+            media::DeactivateJackClient(m_client);
         m_active = false;
     }
     // The ports stay registered, disconnected, for the next buffers, and go

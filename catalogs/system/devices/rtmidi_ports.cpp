@@ -27,6 +27,7 @@
 
 #include "catalogs/system/devices/midi_ports.h"
 #include "catalogs/system/devices/rtmidi_api.h"
+#include "common/media/jack_activation.h"
 #include "common/media/sound_libraries.h"
 #include "common/system/library_import.h"
 
@@ -147,8 +148,9 @@ private:
 };
 
 // RtMidi opens and closes its JACK clients itself: each client it opens is
-// closed at the process's exit, and its closes are CloseJackClient's
-// (jack_client_close.h), while the module is loaded. One copy of the layer
+// closed at the process's exit, its closes are CloseJackClient's
+// (jack_client_close.h) and its activations the layer's (jack_activation.h),
+// while the module is loaded. One copy of the layer
 // routes them, the first to come (a test program links one beside the
 // module's), so that the copy that opened a client is the one that closes it.
 void RouteRtMidiClosesThroughTheLayer()
@@ -165,6 +167,7 @@ void RouteRtMidiClosesThroughTheLayer()
     static const ImportRedirect close("librtmidi.so", "jack_client_close",
                                       reinterpret_cast<void*>(&media::CloseJackClient),
                                       reinterpret_cast<void*>(&jack_client_close));
+    media::RouteJackActivations("librtmidi.so");
 }
 
 template <class Client>
