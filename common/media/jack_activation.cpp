@@ -1,10 +1,10 @@
 #include "common/media/jack_activation.h"
 
 #include <atomic>
-#include <optional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -78,15 +78,17 @@ public:
     void AwaitFirstCycle(jack_client_t* client)
     {
         Cycles* cycles = nullptr;
+        Clock::time_point limit;
         {
+            // (The activation's time is written under the lock.)
             std::lock_guard guard(m_lock);
             const auto found = m_clients.find(client);
             if (found == m_clients.end())
                 return;
             cycles = found->second.get();
+            limit = cycles->activated + kMostFirstCycleWait;
         }
         // Only a close forgets the record, and the close comes after this.
-        const Clock::time_point limit = cycles->activated + kMostFirstCycleWait;
         while (!cycles->cycled.load(std::memory_order_acquire) && Clock::now() < limit)
             std::this_thread::sleep_for(kCyclePoll);
     }
