@@ -4,12 +4,7 @@
 # no two share a display, the command's status passes through and the server
 # is gone once it has ended; a server that does not start fails the run with
 # the reason.
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/qev_own_x.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/shell-test.sh" own-x-server
 
 # The command under the server: an X connection set up without authorisation
 # data (the server's first reply byte is 1 on success), closed, and at once
@@ -66,5 +61,4 @@ grep -q "xvfb did not start" "$work/err" && grep -q "no screen here" "$work/err"
 status=$?
 ((status == 2)) && grep -q usage "$work/err" || fail "no command: status $status (expected 2 and the usage)"
 
-((failures == 0)) && echo "own-x-server: all passed"
-exit $((failures > 0))
+end_of_test

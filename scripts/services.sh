@@ -314,11 +314,13 @@ _qev_running() {
 }
 
 # Ends a server process: TERM, then KILL after ten seconds (the watchdog,
-# stopping what a killed shell left, gives two).
+# stopping what a killed shell left, gives two). A server that has already
+# ended is stopped too: its status (that of a crash, or "not a child of this
+# shell") is no failure of the stop, which also runs under `set -e`.
 QEV_SERVICE_STOP_TENTHS=100
 _qev_stop_pid() {
   local pid=$1 i
-  _qev_running "$pid" || { wait "$pid" 2>/dev/null; return 0; }
+  _qev_running "$pid" || { wait "$pid" 2>/dev/null || true; return 0; }
   kill -TERM "$pid" 2>/dev/null
   for ((i = 0; i < QEV_SERVICE_STOP_TENTHS; i++)); do
     _qev_running "$pid" || break

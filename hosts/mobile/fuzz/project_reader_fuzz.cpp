@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         toolkit = new juce::ScopedJuceInitialiser_GUI;
     check(inputFile().replaceWithData(data, size));
     Project project;
-    if (!project.load(inputFile()))
+    const bool loaded = project.load(inputFile());
+    // The file lives for one input only: nothing is left once the run ends.
+    check(inputFile().deleteFile());
+    if (!loaded)
         return 0;
     for (const auto& sheet : project.sheets)
         for (const auto& item : sheet->items)
