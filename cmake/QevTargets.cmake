@@ -69,7 +69,7 @@ set(_qev_test_support_sources
   "kernel/blocks/testing/block_fixture.cpp|qev_blocks"
   "kernel/datatypes/test_support.cpp|qev_datatypes"
   "hosts/editor/core/xml_library_test_environment.cpp|qev_files|GTest::gtest"
-  "hosts/controls/testing/qt_test_main.cpp|GTest::gtest|Qt6::Widgets"
+  "hosts/controls/testing/qt_test_main.cpp|GTest::gtest|Qt6::Widgets|qev_qt_pooled_threads"
   "hosts/mobile/testing/juce_test_environment.cpp|qev_juce|GTest::gtest"
   "common/files/test_x_screen.cpp|qev_drawing|qev_files"
   "kernel/blocks/keyboard_hook/x_test_display.cpp|"

@@ -25,6 +25,7 @@
 #include "common/threads/platform/win32_api.h"
 #include "common/windows/message_pump.h"
 #include "common/windows/virtual_keys.h"
+#include "hosts/qt_support/pooled_threads.h"
 #include "hosts/window_qt/qt_window.h"
 #include "hosts/window_qt/x_display_probe.h"
 #include "common/threads/signal_stack.h"
@@ -315,6 +316,7 @@ private:
             QApplication::exec();
         }
         m_context = nullptr;
+        tqc::qt::EndPooledThreads();
     }
 
     void Stop()

@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 
 #include "common/windows/window_backend.h"
+#include "hosts/qt_support/pooled_threads.h"
 
 namespace {
 
@@ -112,5 +113,7 @@ int main(int argc, char** argv)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    tqc::qt::EndPooledThreads();
+    return result;
 }

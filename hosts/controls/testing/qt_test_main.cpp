@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "hosts/qt_support/pooled_threads.h"
+
 int main(int argc, char** argv)
 {
     const char* display = std::getenv("DISPLAY");
@@ -12,5 +14,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    tqc::qt::EndPooledThreads();
+    return result;
 }

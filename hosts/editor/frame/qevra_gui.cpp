@@ -3,14 +3,10 @@
 // main window's factory. Files named on the command line open at start; with
 // the flag dde they go to an editor already running, when there is one.
 #include <QApplication>
-#include <QThreadPool>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/files/module_resources.h"
@@ -22,6 +18,7 @@
 #include "hosts/editor/frame/editor_main_frame.h"
 #include "hosts/editor/frame/tq_menu.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
+#include "hosts/qt_support/pooled_threads.h"
 #ifdef QEV_DISPLAY_PROBE
 #include "hosts/window_qt/x_display_probe.h"
 #endif
@@ -36,31 +33,6 @@ constexpr const char* kWindowBackend = "QevWindowQt.so";
 // The program's version record (the About box shows its product version).
 const tqc::VersionTranslation kProgramVersions[] = {{0x0409, 0x04B0, QEV_PRODUCT_VERSION}};
 const tqc::ModuleResourceTable kProgramResources = {nullptr, 0, kProgramVersions, 1};
-
-// Qt names the threads of its pools so.
-bool PooledThreadsRemain()
-{
-    std::error_code error;
-    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task", error)) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name == "Thread (pooled)")
-            return true;
-    }
-    return false;
-}
-
-// Qt draws large pictures on its global thread pool, whose threads are
-// detached: they are ended here and waited for until the system has let them
-// go, where the pool's destruction at exit let the program end beside a thread
-// still freeing its thread data, which the leak checker then counted as lost.
-void EndPooledThreads()
-{
-    QThreadPool::globalInstance()->waitForDone();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (PooledThreadsRemain() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 int Main(int argc, char** argv)
 {
@@ -137,7 +109,7 @@ int Main(int argc, char** argv)
             result = 1;
         }
     }
-    EndPooledThreads();
+    tqc::qt::EndPooledThreads();
     tqc::XmlTerminate();
     return result;
 }
