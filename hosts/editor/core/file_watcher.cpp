@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 
@@ -55,6 +57,13 @@ std::string FolderOf(const std::string& path)
 
 constexpr std::uint32_t kFolderEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE |
                                         IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+// A writer truncates a file before it writes it, and may write it in steps:
+// the file is looked at once its folder has been quiet this long (and at the
+// latest this long after the first event), so that a save is one report, of
+// the file as saved.
+constexpr int kQuietMs = 100;
+constexpr int kMostSettleMs = 1000;
 
 }  // namespace
 
@@ -110,7 +119,32 @@ class CTQFileWatcher::CMonitorThread {
             if (waits[1].revents || !(waits[0].revents & POLLIN))
                 return;  // asked to stop, or the watch broke
             Drain();
+            if (!Settle(waits))
+                return;
             Check();
+        }
+    }
+
+    // Drains the folder's events until it has been quiet for kQuietMs (at
+    // most kMostSettleMs); false when asked to stop meanwhile or the watch broke.
+    bool Settle(pollfd (&waits)[2])
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostSettleMs);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return true;
+            const int ready = ::poll(waits, 2, static_cast<int>(std::min<long long>(left.count(), kQuietMs)));
+            if (ready < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (ready == 0)
+                return true;
+            if (waits[1].revents || !(waits[0].revents & POLLIN))
+                return false;
+            Drain();
         }
     }
 

@@ -10,7 +10,9 @@
 //   2  the file can be read again after code 1
 //   3  only the file's attributes (mode, owner) changed
 // After code 2 the next comparison is made against the file as it was before
-// it went away.
+// it went away. The file is looked at once its folder has been quiet for
+// 100 ms (1 s after the first event at the latest): a save that truncates the
+// file and writes it in steps is one report, made of the file as saved.
 #include <functional>
 #include <memory>
 #include <string>

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "common/files/test_folder.h"
@@ -112,6 +113,43 @@ TEST(FileWatcher, AWriteAfterTheComebackIsComparedWithTheFileOfBefore)
     // From then on the new file is the one compared with.
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     EXPECT_EQ(codes.After(4), (std::vector<int>{1, 2, 0, 3}));
+}
+
+// A writer that truncates the file and writes it in steps, with pauses
+// shorter than the watcher's quiet time between them.
+TEST(FileWatcher, ASaveInStepsIsOneReportOfTheFileAsSaved)
+{
+    TestFolder folder;
+    const std::string path = folder.Write("patch.qevx", "first");
+    const std::string saved(64 * 1024, 'x');
+    std::mutex mutex;
+    std::vector<std::size_t> sizes;  // of the file as each report found it
+    Codes codes;
+    const CTQFileWatcher::Callback report = codes.Callback();
+    CTQFileWatcher watcher;
+    ASSERT_TRUE(watcher.Start(path.c_str(),
+                              [&](int code, LPARAM user) {
+                                  struct stat info {};
+                                  ::stat(path.c_str(), &info);
+                                  {
+                                      std::lock_guard lock(mutex);
+                                      sizes.push_back(static_cast<std::size_t>(info.st_size));
+                                  }
+                                  report(code, user);
+                              },
+                              0));
+    std::FILE* file = std::fopen(path.c_str(), "wb");  // truncated here
+    ASSERT_NE(file, nullptr);
+    std::this_thread::sleep_for(20ms);
+    for (std::size_t at = 0; at < saved.size(); at += saved.size() / 4) {
+        std::fwrite(saved.data() + at, 1, saved.size() / 4, file);
+        std::fflush(file);
+        std::this_thread::sleep_for(20ms);
+    }
+    std::fclose(file);
+    EXPECT_EQ(codes.After(1), (std::vector<int>{0}));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{saved.size()}));
 }
 
 TEST(FileWatcher, NothingToWatchLeavesItIdle)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +170,38 @@ TEST_F(PatchDocManagerTest, ReloadReplacesTheDocumentAndAsksOnlyWhenItWasModifie
     EXPECT_EQ(frames.steps, (std::vector<std::string>{"close reload.qevx", "open reload.qevx"}));
     ASSERT_EQ(manager.GetDocuments().size(), 1u);
     EXPECT_EQ(manager.GetDocuments().front()->GetPathName(), s_folder->folder / "reload.qevx");
+}
+
+// A file that cannot be read at the reload (gone since the change, or a
+// writer between its truncation and its write): the document stays, the
+// reason told, where closing it first would lose it.
+TEST_F(PatchDocManagerTest, AReloadOfAFileThatCannotBeReadKeepsTheDocument)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    } cases[] = {
+        {"gone", [](const std::string& path) { fs::remove(path); }, "the file is gone"},
+        {"empty", [](const std::string& path) { std::ofstream{path, std::ios::trunc}; }, "the file is empty"},
+        {"a folder", [](const std::string& path) { fs::remove(path), fs::create_directory(path); }, "it is not a file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Demo(std::string("unreadable ") + c.name + ".qevx");
+        CPatchDocument* document = manager.OpenDocumentFile(path);
+        ASSERT_NE(document, nullptr) << c.name << view.text;
+        c.make(path);
+        Take();
+        frames.steps.clear();
+        EXPECT_FALSE(document->Reload()) << c.name;
+        ASSERT_EQ(manager.GetDocuments().size(), 1u) << c.name;
+        EXPECT_EQ(manager.GetDocuments().front(), document) << c.name;
+        EXPECT_NE(document->GetPatch(), nullptr) << c.name;
+        EXPECT_TRUE(frames.steps.empty()) << c.name;
+        EXPECT_NE(Unprefixed(view.lines).find("Error loading patch \"" + path + "\": " + c.reason), std::string::npos)
+            << c.name << view.text;
+        manager.CloseDocument(*document);
+    }
 }
 
 TEST_F(PatchDocManagerTest, AnOutsideChangeIsReportedAndReloadsTheDocument)

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "hosts/editor/core/editor_settings.h"
@@ -23,6 +25,25 @@ namespace {
 
 constexpr unsigned kOk = 30014;
 constexpr const char* kUntitled = "QevPatch";
+
+// Why a reload could not read the file (empty when it can): gone since the
+// change, not a file, unreadable, or empty (a writer between its truncation
+// and its write).
+std::string UnreadableFile(const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
+        return "the file is gone";
+    if (!std::filesystem::is_regular_file(status))
+        return "it is not a file";
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return "the file cannot be read";
+    if (file.peek() == std::ifstream::traits_type::eof())
+        return "the file is empty";
+    return {};
+}
 
 // Runs a step; the description of what it threw, or nothing when it succeeded.
 template <class Step>
@@ -551,6 +572,12 @@ bool CPatchDocument::Reload(bool& closed)
         return false;
     if (!m_manager || m_pathName.empty())
         return false;
+    // Closed first and opened again, the document would be lost with a file
+    // that cannot be read: it stays as it is, and the reason is told.
+    if (const std::string why = UnreadableFile(m_pathName); !why.empty()) {
+        m_services.console.ConsoleError(30037, m_pathName.c_str(), why.c_str());
+        return false;
+    }
     if (!m_parent)
         EnableFileWatcher(false);
     CPatchDocManager* manager = m_manager;

@@ -152,7 +152,9 @@ class CPatchDocument final : private IKernelClient {
     bool SaveModified();
     // Reopens the file (after question 30145 when modified): this document is
     // closed by its manager, so nothing of it may be used afterwards. False when
-    // it was cancelled or there is no file or no manager.
+    // it was cancelled or there is no file or no manager; false too, the
+    // document kept and error 30037 told, when the file cannot be read (gone,
+    // or empty).
     bool Reload();
 
     // Watching the file for outside changes: root documents with a file only.
