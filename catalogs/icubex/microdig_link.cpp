@@ -79,7 +79,8 @@ bool CMicroDigLink::Open(const std::string& path, Sink& sink, std::string& error
     }
     const auto fail = [&](const char* reason) {
         error = reason;
-        ::close(fd);
+        int line = fd;
+        Qev::system::CloseExclusiveSerialLine(line);
         return false;
     };
     if (!::isatty(fd))
@@ -123,11 +124,7 @@ void CMicroDigLink::Close()
         Wake();
         m_reader.join();
     }
-    if (m_fd >= 0) {
-        ::tcflush(m_fd, TCIOFLUSH);
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    Qev::system::CloseExclusiveSerialLine(m_fd);
     if (m_wake >= 0) {
         ::close(m_wake);
         m_wake = -1;

@@ -1,5 +1,7 @@
 #include "common/system/serial_ports.h"
 
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +84,16 @@ void SetSerialPortPath(int number, const std::string& path)
         placed.paths.erase(number);
     else
         placed.paths[number] = path;
+}
+
+void CloseExclusiveSerialLine(int& fd)
+{
+    if (fd < 0)
+        return;
+    ::tcflush(fd, TCIOFLUSH);
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    fd = -1;
 }
 
 }  // namespace Qev::system

@@ -22,4 +22,11 @@ std::string SerialPortPath(const std::string& portName);
 // gives the port back to the settings).
 void SetSerialPortPath(int number, const std::string& path);
 
+// Closes a serial line that was opened exclusively (TIOCEXCL): what is still
+// buffered is dropped and the exclusive hold given up first, since the line
+// keeps it as long as anyone has it open (the far end of a pseudo-terminal
+// does), and an opening of it again would then be refused to all but root.
+// Sets the descriptor to -1; nothing for -1.
+void CloseExclusiveSerialLine(int& fd);
+
 }  // namespace Qev::system

@@ -1,6 +1,8 @@
 // Where "COM1" .. "COM40" are: the standard ports, what the module's settings
 // place elsewhere, and what the process places itself.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "common/files/settings_locations.h"
 #include "common/files/test_folder.h"
 #include "common/files/xml_settings.h"
+#include "common/system/test_fixtures/pty_pair.h"
 
 namespace serial_ports_test {
 
@@ -47,6 +50,26 @@ TEST(SerialPorts, TheFortyNamesAreTheStandardPortsUnlessPlacedElsewhere)
     check({{"COM3", "/dev/pts/77"}});
     SetSerialPortPath(3, "");
     check({{"COM3", "/dev/ttyUSB0"}});
+}
+
+// A line held exclusively keeps the hold while anyone has it open (here the
+// test's own descriptor of it): closed through the helper, it gives the hold
+// up, so that an opening by a user without root's rights is not refused.
+TEST(SerialPorts, AnExclusiveLineClosedGivesUpItsHold)
+{
+    Qev::system::testing::PtyPair line;
+    ASSERT_TRUE(line.IsOpen());
+    int fd = ::open(line.Path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ioctl(fd, TIOCEXCL), 0);
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(line.Slave(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    CloseExclusiveSerialLine(fd);
+    EXPECT_EQ(fd, -1);
+    ASSERT_EQ(::ioctl(line.Slave(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    CloseExclusiveSerialLine(fd);  // nothing for -1
 }
 
 }  // namespace serial_ports_test

@@ -234,11 +234,7 @@ void CSerialComm::Close()
         m_writeThread->Abort(-1);
         m_writeThread.reset();
     }
-    if (m_fd >= 0) {
-        ::tcflush(m_fd, TCIOFLUSH);
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    CloseExclusiveSerialLine(m_fd);
     std::lock_guard guard(m_lock);
     m_pending.clear();
 }
