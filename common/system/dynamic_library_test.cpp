@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <boost/filesystem/operations.hpp>
@@ -124,7 +125,9 @@ TEST(DynamicLibrary, AWideNameIsTakenAsUnicode)
     // A second copy of a fixture under a name outside ASCII.
     ScopedFolder folder;
     const fs::path copy = folder.path() / "m\xc3\xb6" "dul\xe2\x82\xac.so";
-    fs::copy_file(kFixtureA, copy);
+    // (The standard library's copy: Boost's fails between two file systems,
+    // the build's and a temporary folder on tmpfs.)
+    std::filesystem::copy_file(kFixtureA, copy.string());
     tqc::dynamic_library library(folder.path().wstring() + L"/m\u00f6dul\u20ac.so", tqc::dynamic_library::keep_path);
     EXPECT_EQ(tqc::GetModulePath(library.get_handle()), copy);
     EXPECT_EQ(FixtureExports(library).increment(), 1);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -592,10 +593,12 @@ TEST(ConsoleProcess, WithoutItsMessageCatalogTheProgramStops)
 {
     TestFolder folder;
     const fs::path bin = fs::path(QEV_CONSOLE).parent_path();
-    fs::copy_file(QEV_CONSOLE, folder / "QevConsole");
+    // (The standard library's copy: Boost's fails between two file systems,
+    // the build's and a temporary folder on tmpfs.)
+    std::filesystem::copy_file(QEV_CONSOLE, folder / "QevConsole");
     fs::permissions(folder / "QevConsole", fs::owner_all);
     if (fs::exists(bin / "qev_platform.so"))
-        fs::copy_file(bin / "qev_platform.so", folder / "qev_platform.so");
+        std::filesystem::copy_file((bin / "qev_platform.so").string(), folder / "qev_platform.so");
     ConsoleProcess run({"--help"}, folder / "QevConsole");
     EXPECT_EQ(run.Wait(), 252);
     EXPECT_EQ(run.Err(),
