@@ -182,9 +182,9 @@ TEST_F(PatchDocManagerTest, AReloadOfAFileThatCannotBeReadKeepsTheDocument)
         std::function<void(const std::string&)> make;
         const char* reason;
     } cases[] = {
-        {"gone", [](const std::string& path) { fs::remove(path); }, "the file is gone"},
+        {"gone", [](const std::string& path) { fs::remove(path); }, "No such file or directory"},
         {"empty", [](const std::string& path) { std::ofstream{path, std::ios::trunc}; }, "the file is empty"},
-        {"a folder", [](const std::string& path) { fs::remove(path), fs::create_directory(path); }, "it is not a file"},
+        {"a folder", [](const std::string& path) { fs::remove(path), fs::create_directory(path); }, "it is a folder, not a file"},
     };
     for (const auto& c : cases) {
         const std::string path = Demo(std::string("unreadable ") + c.name + ".qevx");

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "common/files/files.h"
 #include "hosts/editor/core/editor_settings.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/core/patch_doc_manager.h"
@@ -26,21 +26,15 @@ namespace {
 constexpr unsigned kOk = 30014;
 constexpr const char* kUntitled = "QevPatch";
 
-// Why a reload could not read the file (empty when it can): gone since the
-// change, not a file, unreadable, or empty (a writer between its truncation
-// and its write).
+// Why a reload could not read the file (empty when it can): what the file
+// readers tell (gone since the change, a folder, not a regular file,
+// unreadable), or empty (a writer between its truncation and its write).
 std::string UnreadableFile(const std::string& path)
 {
+    if (std::string refusal = tqc::FileReadRefusal(path); !refusal.empty())
+        return refusal;
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status))
-        return "the file is gone";
-    if (!std::filesystem::is_regular_file(status))
-        return "it is not a file";
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return "the file cannot be read";
-    if (file.peek() == std::ifstream::traits_type::eof())
+    if (std::filesystem::file_size(path, error) == 0 && !error)
         return "the file is empty";
     return {};
 }
