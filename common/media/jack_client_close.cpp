@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "common/media/jack_activation.h"
+#include "common/media/jack_server_gone.h"
 #include "common/media/jack_threads.h"
 
 namespace Qev::media {
@@ -33,17 +35,28 @@ namespace {
 
 constexpr auto kQuietPoll = std::chrono::microseconds(200);
 
-// The path of a client's notification socket, as JACK names it: the name
-// with its slashes made underscores, the user's id unless the server is
-// shared between users, and the socket's number (0).
-std::string SocketPath(const char* clientName)
+// A client's name as JACK writes it into its files' names: its slashes made
+// underscores.
+std::string FileName(const char* clientName)
 {
-    std::string name = clientName;
+    std::string name = clientName ? clientName : "";
     for (char& c : name)
         if (c == '/' || c == '\\')
             c = '_';
-    std::string path = std::string(kJackSocketFolder) + "/jack_" + name;
-    if (!std::getenv("JACK_PROMISCUOUS_SERVER"))
+    return name;
+}
+
+// Whether the server is shared between users: JACK's files then leave out
+// the user's id.
+bool Promiscuous() { return std::getenv("JACK_PROMISCUOUS_SERVER") != nullptr; }
+
+// The path of a client's notification socket, as JACK names it: the name,
+// the user's id unless the server is shared between users, and the
+// socket's number (0).
+std::string SocketPath(const char* clientName)
+{
+    std::string path = std::string(kJackSocketFolder) + "/jack_" + FileName(clientName);
+    if (!Promiscuous())
         path += "_" + std::to_string(::getuid());
     path += "_0";
     // JACK cuts the path to the size of the address.
@@ -268,18 +281,77 @@ void CloseAtExit(jack_client_t* client)
         ExitCloses::The().Add(client);
 }
 
+namespace {
+
+// libjack keeps one table of the synchronisation segments of the server's
+// clients for the whole process, by the clients' numbers on the server: it
+// maps a client's segment as one of the process's clients hears of its
+// opening, unmaps it as one hears of its close, and unmaps them all as the
+// process's last client closes. A client that closes unheard (while the
+// process's clients that would hear of it are closing, their notification
+// threads ended) stays mapped under its number for as long as the process
+// has another client open, its segment gone from the server. A client that
+// the process opens then and that the server gives that number is taken as
+// mapped already: its process thread waits on the gone client's segment,
+// which nobody wakes, and at every cycle the server waits for it for its
+// client timeout, serving nobody meanwhile. So a client opened must have its
+// own segment mapped; its close unmaps what its number held.
+constexpr int kMostSynchroReopenings = 3;
+
+// The path of a client's synchronisation segment, as JACK names it.
+std::string SynchroPath(const std::string& server, const char* clientName)
+{
+    std::string path = std::string(kJackSocketFolder) + "/jack_sem.";
+    if (!Promiscuous())
+        path += std::to_string(::getuid()) + "_";
+    return path + JackServerName(server) + "_" + FileName(clientName);
+}
+
+// Whether the process maps the client's own segment (a mapping of that path
+// whose file is still there), or maps none that is gone (a library that
+// synchronises its clients otherwise); true where the mappings cannot be
+// read.
+bool MapsItsOwnSynchro(jack_client_t* client, const std::string& server)
+{
+    std::ifstream maps("/proc/self/maps");
+    if (!maps)
+        return true;
+    const std::string path = SynchroPath(server, jack_get_client_name(client));
+    const std::string folder = std::string(kJackSocketFolder) + "/jack_sem.";
+    bool gone = false;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.ends_with(path))
+            return true;
+        gone = gone || (line.find(folder) != std::string::npos && line.ends_with(" (deleted)"));
+    }
+    return !gone;
+}
+
+}  // namespace
+
+jack_client_t* OpenWithItsOwnSynchro(const std::function<jack_client_t*()>& open, const std::string& server)
+{
+    jack_client_t* client = open();
+    for (int again = 0; client && again < kMostSynchroReopenings && !MapsItsOwnSynchro(client, server); ++again) {
+        CloseNow(client);
+        client = open();
+    }
+    return client;
+}
+
 jack_client_t* OpenedJackClient(const char* name, jack_options_t options, jack_status_t* status, ...)
 {
     const char* server = nullptr;
-    if (options & JackServerName) {
+    if (options & ::JackServerName) {
         std::va_list rest;
         va_start(rest, status);
         server = va_arg(rest, const char*);
         va_end(rest);
     }
     GuardJackThreads();
-    jack_client_t* client = server ? jack_client_open(name, options, status, server)
-                                   : jack_client_open(name, options, status);
+    jack_client_t* client = OpenWithItsOwnSynchro(
+        [&] { return server ? jack_client_open(name, options, status, server) : jack_client_open(name, options, status); },
+        server ? server : "");
     CloseAtExit(client);
     return client;
 }

@@ -36,6 +36,9 @@
 // change of the graph the server makes until it has reaped it).
 #include <jack/types.h>
 
+#include <functional>
+#include <string>
+
 namespace Qev::media {
 
 inline constexpr double kMostExitCloseSeconds = 2.0;
@@ -49,6 +52,15 @@ int CloseJackClient(jack_client_t* client);
 // The client is closed as the process exits, unless CloseJackClient closes
 // it first. Null is ignored.
 void CloseAtExit(jack_client_t* client);
+
+// A client that `open` opens (jack_client_open on `server`, empty for the one
+// JACK picks), closed and opened again while the process maps another's
+// synchronisation segment for it, a few times at most: the client, or null.
+// (libjack keeps the segment of a client that closed unheard by the
+// process's clients, and a client of the process given that client's number
+// on the server waits on it for ever, every cycle of the server waiting for
+// it.)
+jack_client_t* OpenWithItsOwnSynchro(const std::function<jack_client_t*()>& open, const std::string& server = {});
 
 // jack_client_open, the client then closed at the process's exit: for the
 // libraries that open their own clients (RtMidi), their import of

@@ -44,7 +44,8 @@ jack_client_t* OpenJackClient(const char* name)
 {
     GuardJackThreads();
     const JackClientOpening opening(name);
-    jack_client_t* client = jack_client_open(opening.Name(), JackNoStartServer, nullptr);
+    jack_client_t* client =
+        OpenWithItsOwnSynchro([&] { return jack_client_open(opening.Name(), JackNoStartServer, nullptr); });
     CloseAtExit(client);
     return client;
 }

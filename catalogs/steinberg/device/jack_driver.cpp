@@ -58,7 +58,8 @@ public:
             // Another process opening a client of this name, on any server,
             // would take its handshake socket.
             const media::JackClientOpening opening(kClientName);
-            m_client = jack_client_open(opening.Name(), options, &status, m_server.c_str());
+            m_client = media::OpenWithItsOwnSynchro(
+                [&] { return jack_client_open(opening.Name(), options, &status, m_server.c_str()); }, m_server);
         }
         media::CloseAtExit(m_client);
         if (!m_client) {
