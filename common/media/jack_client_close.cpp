@@ -298,10 +298,13 @@ namespace {
 // own segment mapped; its close unmaps what its number held.
 constexpr int kMostSynchroReopenings = 3;
 
+// Where JACK puts its synchronisation segments.
+std::string SynchroFolder() { return std::string(kJackSocketFolder) + "/" + kJackSynchroPrefix; }
+
 // The path of a client's synchronisation segment, as JACK names it.
 std::string SynchroPath(const std::string& server, const char* clientName)
 {
-    std::string path = std::string(kJackSocketFolder) + "/jack_sem.";
+    std::string path = SynchroFolder();
     if (!Promiscuous())
         path += std::to_string(::getuid()) + "_";
     return path + JackServerName(server) + "_" + FileName(clientName);
@@ -317,7 +320,7 @@ bool MapsItsOwnSynchro(jack_client_t* client, const std::string& server)
     if (!maps)
         return true;
     const std::string path = SynchroPath(server, jack_get_client_name(client));
-    const std::string folder = std::string(kJackSocketFolder) + "/jack_sem.";
+    const std::string folder = SynchroFolder();
     bool gone = false;
     for (std::string line; std::getline(maps, line);) {
         if (line.ends_with(path))

@@ -41,8 +41,6 @@ constexpr int kMostWaits = 64;
 constexpr auto kMostVerdictWait = std::chrono::milliseconds(200);
 constexpr auto kEndPoll = std::chrono::microseconds(200);
 constexpr auto kMostExitWait = std::chrono::milliseconds(100);
-// The prefix of a synchronisation segment's path ("jack_sem.<uid>_<server>_<client>").
-constexpr std::string_view kSynchroPrefix = "jack_sem.";
 
 // The request to one thread, read by its signal handler: the thread (its
 // kernel id, or its handle), where it may be ended, and its verdict.
@@ -128,7 +126,7 @@ Waits CurrentWaits()
         ::closedir(folder);
     }
     std::ifstream maps("/proc/self/maps");
-    const std::string folder = std::string(kJackSocketFolder) + "/" + std::string(kSynchroPrefix);
+    const std::string folder = std::string(kJackSocketFolder) + "/" + kJackSynchroPrefix;
     for (std::string line; std::getline(maps, line);) {
         const std::size_t path = line.find(folder);
         if (path == std::string::npos)

@@ -34,6 +34,9 @@ namespace Qev::media {
 // Where JACK puts its clients' notification sockets and synchronisation
 // segments on Linux.
 inline constexpr const char* kJackSocketFolder = "/dev/shm";
+// The prefix of a synchronisation segment's name there
+// ("jack_sem.<uid>_<server>_<client>").
+inline constexpr const char* kJackSynchroPrefix = "jack_sem.";
 // The longest wait for a thread to come to where it waits.
 inline constexpr auto kMostThreadEndWait = std::chrono::seconds(1);
 
