@@ -18,6 +18,10 @@ std::string CopyText(const char* text) { return text ? text : ""; }
 
 bool IsDue(TIME dueTime, TIME upTo) { return upTo == TIME_UNKNOWN || dueTime == TIME_UNKNOWN || dueTime <= upTo; }
 
+// A source is told by its address and its instance id together: an object made
+// where one that went had been gets none of the callbacks registered for it.
+INST_ID IdOf(const IObject* source) { return source ? source->GetInstanceID() : 0; }
+
 }  // namespace
 
 CEventDispatcherImpl::CEventDispatcherImpl(const OBJECT_CREATIONCTX* context)
@@ -114,7 +118,8 @@ void CEventDispatcherImpl::DispatchEntries(const IPatch* patch, Scope scope, TIM
 }
 
 template <class Callback, class Call>
-void CEventDispatcherImpl::Deliver(Registrations<Callback>& registrations, const IObject* source, const Call& call)
+void CEventDispatcherImpl::Deliver(Registrations<Callback>& registrations, const IObject* source, INST_ID sourceID,
+                                   const Call& call)
 {
     std::lock_guard guard(registrations.lock);
     const auto found = registrations.callbacks.find(source);
@@ -122,7 +127,10 @@ void CEventDispatcherImpl::Deliver(Registrations<Callback>& registrations, const
         return;
     // A callback may register or unregister while its event is delivered: the
     // delivery walks the set as it was when it started.
-    const std::vector<Callback*> callbacks(found->second.begin(), found->second.end());
+    std::vector<Callback*> callbacks;
+    for (const auto& [callback, registeredID] : found->second)
+        if (registeredID == sourceID)
+            callbacks.push_back(callback);
     for (Callback* callback : callbacks) {
         try {
             call(callback);
@@ -140,7 +148,7 @@ template <class Callback>
 void CEventDispatcherImpl::Register(Registrations<Callback>& registrations, const IObject* source, Callback* callback)
 {
     std::lock_guard guard(registrations.lock);
-    registrations.callbacks[source].insert(callback);
+    registrations.callbacks[source][callback] = IdOf(source);
 }
 
 template <class Callback>
@@ -149,8 +157,11 @@ void CEventDispatcherImpl::Unregister(Registrations<Callback>& registrations, co
 {
     std::lock_guard guard(registrations.lock);
     const auto found = registrations.callbacks.find(source);
-    if (found != registrations.callbacks.end())
-        found->second.erase(callback);
+    if (found == registrations.callbacks.end())
+        return;
+    found->second.erase(callback);
+    if (found->second.empty())
+        registrations.callbacks.erase(found);
 }
 
 #define QEV_DEFINE_REGISTRATION(Kind)                                                                     \
@@ -208,8 +219,8 @@ void CEventDispatcherImpl::FireMessage(IObject* source, std::int32_t level, cons
             }
         }
     }
-    Queue(source, TIME_UNKNOWN, [this, source, level, text = std::move(logged)] {
-        Deliver(m_Message, source, [&](IMessageCallback* callback) {
+    Queue(source, TIME_UNKNOWN, [this, source, sourceID = IdOf(source), level, text = std::move(logged)] {
+        Deliver(m_Message, source, sourceID, [&](IMessageCallback* callback) {
             callback->OnMessage(source, static_cast<EMessageLevel>(level), text.c_str());
         });
         LogMessage(level, text.c_str());
@@ -218,8 +229,8 @@ void CEventDispatcherImpl::FireMessage(IObject* source, std::int32_t level, cons
 
 void CEventDispatcherImpl::FireBlockSignatureChanged(IObject* source, IBlockSignature* signature)
 {
-    Queue(source, TIME_UNKNOWN, [this, source, signature = counted_ref<const IBlockSignature>(signature)] {
-        Deliver(m_BlockSignatureChanged, source, [&](IBlockSignatureChangedCallback* callback) {
+    Queue(source, TIME_UNKNOWN, [this, source, sourceID = IdOf(source), signature = counted_ref<const IBlockSignature>(signature)] {
+        Deliver(m_BlockSignatureChanged, source, sourceID, [&](IBlockSignatureChangedCallback* callback) {
             callback->OnBlockSignatureChanged(source, signature.get());
         });
     });
@@ -228,8 +239,8 @@ void CEventDispatcherImpl::FireBlockSignatureChanged(IObject* source, IBlockSign
 void CEventDispatcherImpl::FireParameterLayoutChanged(IObject* source, const char* parameterID,
                                                       IDatatypeLayout* layout)
 {
-    Queue(source, TIME_UNKNOWN, [this, source, id = CopyText(parameterID), layout = counted_ref<const IDatatypeLayout>(layout)] {
-        Deliver(m_ParameterLayoutChanged, source, [&](IParameterLayoutChangedCallback* callback) {
+    Queue(source, TIME_UNKNOWN, [this, source, sourceID = IdOf(source), id = CopyText(parameterID), layout = counted_ref<const IDatatypeLayout>(layout)] {
+        Deliver(m_ParameterLayoutChanged, source, sourceID, [&](IParameterLayoutChangedCallback* callback) {
             callback->OnParameterLayoutChanged(source, id.c_str(), layout.get());
         });
     });
@@ -239,8 +250,8 @@ void CEventDispatcherImpl::FireParameterValueChanged(IObject* source, IParameter
                                                      IDatatype* value,
                                                      IPatchModelEvents::IParameterValueChangedCallback* excluded)
 {
-    Queue(source, TIME_UNKNOWN, [this, source, parameter, value = counted_ref<const IDatatype>(value), excluded] {
-        Deliver(m_ParameterValueChanged, source, [&](IParameterValueChangedCallback* callback) {
+    Queue(source, TIME_UNKNOWN, [this, source, sourceID = IdOf(source), parameter, value = counted_ref<const IDatatype>(value), excluded] {
+        Deliver(m_ParameterValueChanged, source, sourceID, [&](IParameterValueChangedCallback* callback) {
             if (static_cast<IPatchModelEvents::IParameterValueChangedCallback*>(callback) != excluded)
                 callback->OnParameterValueChanged(source, parameter, value.get());
         });
@@ -255,24 +266,24 @@ void CEventDispatcherImpl::FireParameterValueChanged(IObject* source, IParameter
 
 void CEventDispatcherImpl::FireParameterEnabled(IObject* source, const char* parameterID, bool enabled)
 {
-    Queue(source, TIME_UNKNOWN, [this, source, id = CopyText(parameterID), enabled] {
-        Deliver(m_ParameterEnabled, source,
+    Queue(source, TIME_UNKNOWN, [this, source, sourceID = IdOf(source), id = CopyText(parameterID), enabled] {
+        Deliver(m_ParameterEnabled, source, sourceID,
                 [&](IParameterEnabledCallback* callback) { callback->OnParameterEnabled(source, id.c_str(), enabled); });
     });
 }
 
 void CEventDispatcherImpl::FireBitmapChanged(IObject* source, IBlockLayout* layout)
 {
-    Queue(source, TIME_UNKNOWN, [this, source, layout = counted_ref<const IBlockLayout>(layout)] {
-        Deliver(m_BitmapChanged, source,
+    Queue(source, TIME_UNKNOWN, [this, source, sourceID = IdOf(source), layout = counted_ref<const IBlockLayout>(layout)] {
+        Deliver(m_BitmapChanged, source, sourceID,
                 [&](IBitmapChangedCallback* callback) { callback->OnBitmapChanged(source, layout.get()); });
     });
 }
 
 void CEventDispatcherImpl::FireOwnerDrawnAreaChanged(IObject* source, TIME dueTime)
 {
-    Queue(source, dueTime, [this, source] {
-        Deliver(m_OwnerDrawnAreaChanged, source,
+    Queue(source, dueTime, [this, source, sourceID = IdOf(source)] {
+        Deliver(m_OwnerDrawnAreaChanged, source, sourceID,
                 [&](IOwnerDrawnAreaChangedCallback* callback) { callback->OnOwnerDrawnAreaChanged(source); });
     });
 }
@@ -294,8 +305,8 @@ void CEventDispatcherImpl::FireDocumentSizeChanged(IObject* source)
 
 void CEventDispatcherImpl::FireComboItemsChanged(IObject* source, const char* parameterID, IDatatypeLayout* layout)
 {
-    Queue(source, TIME_UNKNOWN, [this, source, id = CopyText(parameterID), layout = counted_ref<const IDatatypeLayout>(layout)] {
-        Deliver(m_ComboItemsChanged, source, [&](IComboItemsChangedCallback* callback) {
+    Queue(source, TIME_UNKNOWN, [this, source, sourceID = IdOf(source), id = CopyText(parameterID), layout = counted_ref<const IDatatypeLayout>(layout)] {
+        Deliver(m_ComboItemsChanged, source, sourceID, [&](IComboItemsChangedCallback* callback) {
             callback->OnComboItemsChanged(source, id.c_str(), layout.get());
         });
     });
@@ -305,8 +316,8 @@ template <class Callback>
 void CEventDispatcherImpl::FireSourceOnly(Registrations<Callback>& registrations, IObject* source,
                                           void (Callback::*operation)(const IObject*))
 {
-    Queue(source, TIME_UNKNOWN, [this, &registrations, source, operation] {
-        Deliver(registrations, source, [&](Callback* callback) { (callback->*operation)(source); });
+    Queue(source, TIME_UNKNOWN, [this, &registrations, source, sourceID = IdOf(source), operation] {
+        Deliver(registrations, source, sourceID, [&](Callback* callback) { (callback->*operation)(source); });
     });
 }
 

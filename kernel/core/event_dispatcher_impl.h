@@ -14,12 +14,16 @@
 // engine ever delivers an event to a block of a patch that another thread is
 // building, rebuilding or closing. A source that lies in no patch (the kernel,
 // an engine) is the kernel's: deferred while any engine runs, as all were.
+//
+// A registration is for the object that was the source when it was made (its
+// address and its instance id): an object made at the address of one that went
+// gets none of the callbacks that were registered for that one, whether or not
+// they were unregistered.
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <shared_mutex>
 #include <string>
 #include <utility>
@@ -109,7 +113,9 @@ private:
     template <class Callback>
     struct Registrations {
         std::recursive_mutex lock;
-        std::map<const IObject*, std::set<Callback*>> callbacks;
+        // By source address: each callback with the instance id of the
+        // source it was registered for.
+        std::map<const IObject*, std::map<Callback*, INST_ID>> callbacks;
     };
     struct Entry {
         TIME dueTime;
@@ -125,10 +131,11 @@ private:
     enum class Scope { kPatch, kPatchAndKernel, kAll };
     void DispatchEntries(const IPatch* patch, Scope scope, TIME upTo);
     void Run(const std::function<void()>& delivery);
-    // Calls call(callback) for every callback registered for the source, in
-    // ascending address, under the kind's lock.
+    // Calls call(callback) for every callback registered for the source (its
+    // address and its instance id when it fired), in ascending address, under
+    // the kind's lock.
     template <class Callback, class Call>
-    void Deliver(Registrations<Callback>& registrations, const IObject* source, const Call& call);
+    void Deliver(Registrations<Callback>& registrations, const IObject* source, INST_ID sourceID, const Call& call);
     // The kinds that carry their source alone.
     template <class Callback>
     void FireSourceOnly(Registrations<Callback>& registrations, IObject* source,

@@ -222,6 +222,48 @@ TEST_F(EventDispatcherTest, HoldsEventObjectsUntilDeliveredOrDiscarded)
     EXPECT_EQ(log.size(), 1u);
 }
 
+// Addresses are reused: an object made where a watched one went (its watcher
+// not told) gets none of the watcher's callbacks; what the watched one fired
+// before it went still reaches them, and the new one is watched once it is
+// registered itself.
+TEST_F(EventDispatcherTest, AnObjectMadeWhereAWatchedOneWentGetsNoneOfItsCallbacks)
+{
+    Recorder watcher(log, "w");
+    m_dispatcher->RegisterMessageCallback(&a, &watcher);
+    m_dispatcher->RegisterBlockSignatureChangedCallback(&a, &watcher);
+    m_dispatcher->RegisterParameterEnabledCallback(&a, &watcher);
+    m_dispatcher->RegisterOwnerDrawnAreaChangedCallback(&a, &watcher);
+    const auto fireAll = [&] {
+        m_dispatcher->FireMessage(&a, MESSAGE_LEVEL_WARNING, "m");
+        m_dispatcher->FireBlockSignatureChanged(&a, new testing::FakeBlockSignature);
+        m_dispatcher->FireParameterEnabled(&a, "p", true);
+        m_dispatcher->FireOwnerDrawnAreaChanged(&a, TIME_UNKNOWN);
+    };
+    const std::vector<std::string> all{"w:2m", "w:signature", "w:p+", "w:area"};
+
+    m_dispatcher->SetDeferredDelivery(true);
+    fireAll();
+    a.instanceID = 2;  // `a` went; another object is made at its address
+    m_dispatcher->SetDeferredDelivery(false);
+    m_dispatcher->DispatchPendingEvents(TIME_UNKNOWN);
+    EXPECT_EQ(log, all) << "fired by the object the watcher watched";
+
+    log.clear();
+    fireAll();
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+    EXPECT_EQ(logged.size(), 2u) << "its messages are logged all the same";
+
+    m_dispatcher->RegisterMessageCallback(&a, &watcher);
+    m_dispatcher->RegisterBlockSignatureChangedCallback(&a, &watcher);
+    m_dispatcher->RegisterParameterEnabledCallback(&a, &watcher);
+    m_dispatcher->RegisterOwnerDrawnAreaChangedCallback(&a, &watcher);
+    fireAll();
+    EXPECT_EQ(log, all);
+    m_dispatcher->UnregisterMessageCallback(&a, &watcher);
+    fireAll();
+    EXPECT_EQ(log.size(), all.size() + 3);
+}
+
 TEST_F(EventDispatcherTest, FiresFromManyThreadsAreAllDelivered)
 {
     std::atomic<int> received{0};

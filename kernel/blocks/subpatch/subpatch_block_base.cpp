@@ -79,14 +79,15 @@ CSubpatchBlockBaseImpl::CSubpatchBlockBaseImpl(const OBJECT_CREATIONCTX* context
 CSubpatchBlockBaseImpl::~CSubpatchBlockBaseImpl()
 {
     try {
-        SetPatch(nullptr);
+        // Unregistered while the pin blocks live: they go with the inner patch.
         if (IKernelEventDispatcher* events = KernelEvents())
-            for (IBlock* block : m_watched) {
+            for (IBlock* block : std::exchange(m_watched, {})) {
                 events->UnregisterParameterLayoutChangedCallback(block, this);
                 events->UnregisterParameterValueChangedCallback(block, this);
                 events->UnregisterBlockSignatureChangedCallback(block, this);
             }
         DropDrawingBlock();
+        SetPatch(nullptr);
     } catch (const IException&) {
         // A destructor lets nothing escape.
     }
@@ -261,8 +262,10 @@ void CSubpatchBlockBaseImpl::DeriveParameters()
 
 void CSubpatchBlockBaseImpl::WatchPinBlocks(const std::vector<IBlock*>& previous)
 {
+    // Registered afresh each time: a pin block made where one that went had
+    // been is another source to the dispatcher.
     IKernelEventDispatcher* events = KernelEvents();
-    if (!events || previous == m_watched)
+    if (!events)
         return;
     for (IBlock* block : previous) {
         events->UnregisterParameterLayoutChangedCallback(block, this);

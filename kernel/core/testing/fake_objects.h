@@ -42,13 +42,16 @@ public:
         return count;
     }
     void DeleteInstance() override { delete this; }
-    INST_ID GetInstanceID() const override { return 1; }
+    INST_ID GetInstanceID() const override { return instanceID; }
     IObjectClass* GetClass() override { return nullptr; }
     const IObjectClass* GetClass() const override { return nullptr; }
     IKernelServices* GetKernelServices() override { return nullptr; }
     const IKernelServices* GetKernelServices() const override { return nullptr; }
 
     std::int32_t GetCount() const { return m_count; }
+
+    // Another id stands for another object made at this one's address.
+    INST_ID instanceID = 1;
 
 private:
     std::atomic<std::int32_t> m_count{0};
