@@ -108,7 +108,7 @@ TEST(RemoteInstances, EightClientsOpeningAndClosingInstancesOfAPatchWithASubpatc
     std::atomic<long> opened{0};
     std::atomic<long> failures{0};
     std::vector<std::thread> clients;
-    long descriptorsWarm = 0;
+    std::map<std::string, long> descriptorsWarm;
     long memoryWarm = 0;
     for (int c = 0; c < 8; ++c)
         clients.emplace_back([&, c] {
@@ -137,7 +137,7 @@ TEST(RemoteInstances, EightClientsOpeningAndClosingInstancesOfAPatchWithASubpatc
     while (Clock::now() - start < kLoadTime) {
         std::this_thread::sleep_for(200ms);
         if (memoryWarm == 0 && Clock::now() - start > kLoadTime / 3) {
-            descriptorsWarm = OpenDescriptors(console.Pid());
+            descriptorsWarm = DescriptorKinds(console.Pid());
             memoryWarm = ProcessStatus(console.Pid(), "VmRSS");
         }
         if (!console.Running())
@@ -152,12 +152,16 @@ TEST(RemoteInstances, EightClientsOpeningAndClosingInstancesOfAPatchWithASubpatc
     EXPECT_TRUE(WaitForOpen(services, own, 20s));
     EXPECT_EQ(offsetOut(), 11.0);
     EXPECT_FALSE(run.IsStopped());
-    const long descriptors = OpenDescriptors(console.Pid());
+    const std::map<std::string, long> descriptors = DescriptorKinds(console.Pid());
     const long memory = ProcessStatus(console.Pid(), "VmRSS");
     std::cout << opened.load() << " instances opened and closed in " << SecondsSince(start) << " s; descriptors "
-              << descriptorsWarm << " -> " << descriptors << ", resident memory " << memoryWarm << " -> " << memory
-              << " kB" << std::endl;
-    EXPECT_LE(descriptors, descriptorsWarm + 8);
+              << TotalDescriptors(descriptorsWarm) << " -> " << TotalDescriptors(descriptors) << " (eventfds "
+              << EventFds(descriptorsWarm) << " -> " << EventFds(descriptors) << "), resident memory " << memoryWarm
+              << " -> " << memory << " kB" << std::endl;
+    // The eventfds rise to the most waits at once and are kept for reuse.
+    EXPECT_LE(TotalDescriptors(WithoutEventFds(descriptors)), TotalDescriptors(WithoutEventFds(descriptorsWarm)) + 8)
+        << DescriptorKindsGrown(descriptorsWarm, descriptors);
+    EXPECT_LE(EventFds(descriptors), EventFds(descriptorsWarm) + static_cast<long>(qevhub::kPooledEventFds));
     if (kMemoryFiguresHold) {
         EXPECT_LE(memory, memoryWarm + 4 * 1024);
     }
@@ -305,23 +309,12 @@ TEST(RemoteInstances, SixtyClientProgramsStartingUnderALimitOfDescriptorsAreRefu
     const std::set<std::uint64_t> own = services.GetOpenPatches();
     constexpr rlimit kLimit{400, 400};
     ASSERT_EQ(::prlimit(console.Pid(), RLIMIT_NOFILE, &kLimit, nullptr), 0) << std::strerror(errno);
-    const std::string kEventFds = "anon_inode:[eventfd]";
-    const auto eventFds = [&](const std::map<std::string, long>& kinds) {
-        const auto found = kinds.find(kEventFds);
-        return found == kinds.end() ? 0L : found->second;
-    };
     // What a round must give back: the descriptors but the eventfds.
-    const auto grown = [&](std::map<std::string, long> from, std::map<std::string, long> to) {
-        from.erase(kEventFds);
-        to.erase(kEventFds);
-        return DescriptorKindsGrown(from, to);
+    const auto grown = [](const std::map<std::string, long>& from, const std::map<std::string, long>& to) {
+        return DescriptorKindsGrown(WithoutEventFds(from), WithoutEventFds(to));
     };
-    const auto total = [](const std::map<std::string, long>& kinds) {
-        long all = 0;
-        for (const auto& [kind, count] : kinds)
-            all += count;
-        return all;
-    };
+    const auto eventFds = EventFds;
+    const auto total = TotalDescriptors;
     const std::map<std::string, long> before = DescriptorKinds(console.Pid());
     const long threadsBefore = ProcessStatus(console.Pid(), "Threads");
 

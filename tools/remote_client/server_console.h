@@ -112,17 +112,6 @@ inline std::string KernelPropertiesFile(const TestFolder& folder, const std::map
     return path;
 }
 
-// The descriptors a process holds.
-inline long OpenDescriptors(pid_t pid)
-{
-    long count = 0;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
-         !error && it != end; it.increment(error))
-        ++count;
-    return count;
-}
-
 // The descriptors a process holds by kind: what each one's link in
 // /proc/<pid>/fd names, a socket's or a pipe's number left out ("socket",
 // "pipe", "anon_inode:[eventfd]", a file's path).
@@ -157,6 +146,27 @@ inline std::string DescriptorKindsGrown(const std::map<std::string, long>& befor
             grown += (grown.empty() ? "" : ", ") + kind + ": " + std::to_string(was) + " -> " + std::to_string(count);
     }
     return grown;
+}
+
+// The eventfds among the kinds: a process's rise to the most objects it waited
+// on at once, and the process hub keeps them for reuse.
+inline constexpr const char* kEventFdKind = "anon_inode:[eventfd]";
+inline long EventFds(const std::map<std::string, long>& kinds)
+{
+    const auto found = kinds.find(kEventFdKind);
+    return found == kinds.end() ? 0L : found->second;
+}
+inline std::map<std::string, long> WithoutEventFds(std::map<std::string, long> kinds)
+{
+    kinds.erase(kEventFdKind);
+    return kinds;
+}
+inline long TotalDescriptors(const std::map<std::string, long>& kinds)
+{
+    long all = 0;
+    for (const auto& [kind, count] : kinds)
+        all += count;
+    return all;
 }
 
 template <class T>
