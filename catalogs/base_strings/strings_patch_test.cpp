@@ -195,10 +195,11 @@ TEST(StringsExample, ThePatchWrittenThroughTheKernelJoinsTheTokensAndTheNumber)
 
 TEST(StringsExample, TheWriterReportsAPatchItCannotSave)
 {
-    // The output names a folder: the kernel's exception is reported and the writer ends with 1.
+    // The output names a folder: the kernel's exception is reported and the writer ends with 1
+    // (the patch it could not save is kept beside the folder).
     const TestFolder folder;
-    TestProcess make({QEV_MAKE_STRINGS_DEMO, QEV_KERNEL_LIBRARY, folder.Path()}, folder / "make.out",
-                     folder / "make.err");
+    TestProcess make({QEV_MAKE_STRINGS_DEMO, QEV_KERNEL_LIBRARY, folder.MakeFolder("taken.qevx")},
+                     folder / "make.out", folder / "make.err");
     ASSERT_TRUE(make.Started());
     EXPECT_EQ(make.Wait(), 1);
     EXPECT_NE(make.Err(), "");

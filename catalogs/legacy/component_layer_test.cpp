@@ -121,7 +121,7 @@ TEST_P(LegacyRegistryReading, ReadsThePlainStoreWithoutTheXmlPart)
             const bool found = read.ClsidSubkeyValue(kOther, "ProgID") == "Maker.Group.Name.1" &&
                                read.ClassesOfCategory(com::CATID_LegacyBlocks).size() == 1;
             std::fprintf(stderr, "found %d, XML part %d\n", found ? 1 : 0, tqc::IsXmlPartLoaded() ? 1 : 0);
-            std::_Exit(found && tqc::IsXmlPartLoaded() == loads ? 0 : 1);
+            tqc::testing::ExitAtOnce(found && tqc::IsXmlPartLoaded() == loads ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

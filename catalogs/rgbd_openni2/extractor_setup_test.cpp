@@ -129,8 +129,7 @@ TEST_F(DummyDevice, ASupportedModeBringsDepthAndColourToTheOutputs)
         // The driver's threads may outlive the process's static objects
         // (seen as a crash after the test, one run in six): the verdict is
         // given without them.
-        std::fflush(nullptr);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        ExitWithVerdict();
     });
 }
 
@@ -160,8 +159,7 @@ TEST_F(DummyDevice, EveryDepthFrameComesBesideItsOwnImageUnderLoad)
         };
         const ShownFrames shown = WatchFrames(block, {{"Map_1", depthIndex}, {"Image_1", imageIndex}});
         ExpectEveryDepthBesideItsImage(shown);
-        std::fflush(nullptr);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        ExitWithVerdict();
     });
 }
 
@@ -219,8 +217,7 @@ TEST_F(DummyDevice, AutoStartRecordsTheStreamsAndAPathThatFailsKeepsTheOldFile)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                                 std::filesystem::directory_iterator()),
                   1);
-        std::fflush(nullptr);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        ExitWithVerdict();
     });
 }
 
@@ -245,8 +242,7 @@ TEST_F(DummyDevice, WithoutAutoStartRecordingWaitsForItsTrigger)
         const int frames = RecordedDepthFrames(path);
         std::printf("the recording holds %d depth frames\n", frames);
         EXPECT_GE(frames, 2);
-        std::fflush(nullptr);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        ExitWithVerdict();
     });
 }
 
@@ -286,8 +282,7 @@ TEST_F(DummyDevice, ARecordingRunTwiceOnThreadsThatEndWritesTwoFilesTheLibraryRe
             std::printf("%s holds %d depth frames\n", path.c_str(), frames);
             EXPECT_GE(frames, 2) << path;
         }
-        std::fflush(nullptr);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        ExitWithVerdict();
     });
 }
 
@@ -320,8 +315,7 @@ TEST_P(RecordPathRefused, InitFailsAtOnceSayingWhy)
     auto started = std::async(std::launch::async, [&] { return block.Start(); });
     if (started.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
         ADD_FAILURE() << "Init still waits on " << path;
-        std::fflush(nullptr);
-        std::_Exit(1);
+        ExitWithVerdict();
     }
     EXPECT_FALSE(started.get());
     const std::string expected =

@@ -147,8 +147,7 @@ void Finish(DrivenBlock& player)
 {
     SetRunning(player, false);
     player.Finish();
-    std::fflush(nullptr);
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    ExitWithVerdict();
 }
 
 void StartPlayer(DrivenBlock& player, const std::string& path, double speed, bool repeat)

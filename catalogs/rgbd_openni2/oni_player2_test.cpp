@@ -600,8 +600,7 @@ TEST(OniPlayer2Dummy, DebiansFileDevicePlaysNoFrameOfADummyRecordingAndThePlayer
             EXPECT_NE(told.find(path), std::string::npos) << told;
             EXPECT_TRUE(std::regex_search(told, std::regex("reports [0-9]+ depth frames\\)"))) << told;
             player.Finish();
-            std::fflush(nullptr);
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            ExitWithVerdict();
         }
         auto& depth = dynamic_cast<IImage&>(*player.Output("Map_1"));
         EXPECT_EQ(depth.GetWidth(), 320);
@@ -627,8 +626,7 @@ TEST(OniPlayer2Dummy, DebiansFileDevicePlaysNoFrameOfADummyRecordingAndThePlayer
         EXPECT_TRUE(std::regex_search(told, std::regex("reports [0-9]+ depth, [0-9]+ image frames\\)"))) << told;
         SetRunning(player, false);
         player.Finish();
-        std::fflush(nullptr);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        ExitWithVerdict();
     });
 }
 
@@ -681,8 +679,7 @@ TEST(OniPlayer2Dummy, TheSimulatedTrackerTracksAUserOnTheRecording)
             if (player.Start()) {
                 ExpectTheSimulatedUserTracked(player);
                 player.Finish();
-                std::fflush(nullptr);
-                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+                ExitWithVerdict();
             }
             EXPECT_NE(Joined(player.Messages()).find("gave no frame at its first read"), std::string::npos)
                 << Joined(player.Messages());
@@ -694,8 +691,7 @@ TEST(OniPlayer2Dummy, TheSimulatedTrackerTracksAUserOnTheRecording)
         ASSERT_TRUE(player.Start()) << Joined(player.Messages());
         ExpectTheSimulatedUserTracked(player);
         player.Finish();
-        std::fflush(nullptr);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        ExitWithVerdict();
     });
 }
 

@@ -32,8 +32,7 @@ TEST(OpenNI2ThreadChecks, TheLibraryAndItsDriversAskThroughTheGuardOnceInitialis
         EXPECT_GE(bound, 3);
         EXPECT_EQ(GuardThreadChecks(), bound);
         // The drivers' threads may outlive the process's static objects.
-        std::fflush(nullptr);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        Qev::testing::ExitWithVerdict();
     });
 }
 
@@ -71,8 +70,7 @@ TEST(OpenNI2DriverThreads, TheDummyDevicesFrameThreadsAreNotedWithTheStartAndEnd
             EXPECT_TRUE(AwaitDriverThreadsEnd(started, std::chrono::seconds(0))) << "run " << run;
         }
         // The drivers' threads may outlive the process's static objects.
-        std::fflush(nullptr);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        Qev::testing::ExitWithVerdict();
     });
 }
 

@@ -1,17 +1,84 @@
 #pragma once
 // A fresh folder for a test, removed with everything in it at the end.
+#include <pthread.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
 
 namespace tqc::testing {
+
+// The test folders still there, each with the process that made it. Those a
+// process made are removed as it exits, those kept for its life (plug-ins it
+// loaded from them, a store it reads) too, and by ExitAtOnce() below as it
+// ends past its exit's handlers. A child made by fork() inherits the list
+// but none of its folders.
+class LiveTestFolders {
+ public:
+    static LiveTestFolders& Get()
+    {
+        // Never destroyed: a folder held by a static object may go after it.
+        static LiveTestFolders* folders = [] {
+            auto* made = new LiveTestFolders;
+            // A fork() while another thread holds the lock would leave it
+            // held for ever in the child.
+            ::pthread_atfork([] { Get().m_lock.lock(); }, [] { Get().m_lock.unlock(); },
+                             [] { Get().m_lock.unlock(); });
+            std::atexit([] { Get().RemoveFoldersOfThisProcess(); });
+            return made;
+        }();
+        return *folders;
+    }
+    void Add(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        m_folders[path] = ::getpid();
+    }
+    void Remove(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        m_folders.erase(path);
+    }
+    void RemoveFoldersOfThisProcess()
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        for (auto folder = m_folders.begin(); folder != m_folders.end();) {
+            if (folder->second != ::getpid()) {
+                ++folder;
+                continue;
+            }
+            std::error_code ignored;
+            std::filesystem::permissions(folder->first, std::filesystem::perms::owner_all, ignored);
+            std::filesystem::remove_all(folder->first, ignored);
+            folder = m_folders.erase(folder);
+        }
+    }
+
+ private:
+    LiveTestFolders() = default;
+    std::mutex m_lock;
+    std::map<std::string, pid_t> m_folders;
+};
+
+// Ends the process at once with the status, past the destructors of its
+// objects and its exit's handlers (for a process whose libraries keep threads
+// that may outlive them, or a test's child that gives its verdict so): its
+// output is flushed and its test folders are removed first.
+[[noreturn]] inline void ExitAtOnce(int status)
+{
+    std::fflush(nullptr);
+    LiveTestFolders::Get().RemoveFoldersOfThisProcess();
+    std::_Exit(status);
+}
 
 class TestFolder {
  public:
@@ -25,11 +92,13 @@ class TestFolder {
             throw std::filesystem::filesystem_error("cannot make a test folder", parent,
                                                     std::error_code(errno, std::generic_category()));
         m_path = made;
+        LiveTestFolders::Get().Add(m_path);
     }
     TestFolder(const TestFolder&) = delete;
     TestFolder& operator=(const TestFolder&) = delete;
     ~TestFolder()
     {
+        LiveTestFolders::Get().Remove(m_path);
         std::error_code ignored;
         std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(m_path, ignored);

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/files/test_folder.h"
 #include "common/files/xml_part.h"
 #include "common/files/xml_settings.h"
 #include "common/system/dynamic_library.h"
@@ -330,7 +331,7 @@ ListRead ReadListOnce(const std::string& text)
     if (!expected)
         std::fprintf(stderr, "catalogs %zu, messages %zu, XML part %d\n", read.catalogs.size(), read.messages.size(),
                      read.xmlPartLoaded);
-    std::_Exit(expected ? 0 : 1);
+    tqc::testing::ExitAtOnce(expected ? 0 : 1);
 }
 
 TEST(OlderCatalogList, IsReadWithoutTheXmlPart)

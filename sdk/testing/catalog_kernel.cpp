@@ -223,6 +223,8 @@ void InOwnProcess(const std::function<void()>& checks)
     }
 }
 
+void ExitWithVerdict() { tqc::testing::ExitAtOnce(::testing::Test::HasFailure() ? 1 : 0); }
+
 void InOwnProcess(const char* modulePath, const std::function<void(void* module)>& checks)
 {
     InOwnProcess([&] {

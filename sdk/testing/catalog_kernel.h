@@ -75,6 +75,12 @@ std::string FreshModuleCopy(const tqc::testing::TestFolder& folder, const std::s
 // (for what the test kernel's start loads, for instance).
 void InOwnProcess(const std::function<void()>& checks);
 
+// Ends this test program at once with its verdict so far (1 when a check
+// failed, else 0), past the destructors of its objects: for a process whose
+// libraries keep threads that may outlive them. Its output is flushed and
+// the test folders it made (the test kernel's among them) removed first.
+[[noreturn]] void ExitWithVerdict();
+
 // An entry point that the module loaded by InOwnProcess exports, as a
 // function of type F (null when it has none).
 template <class F>
