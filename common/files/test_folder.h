@@ -50,17 +50,24 @@ class LiveTestFolders {
     }
     void RemoveFoldersOfThisProcess()
     {
+        const pid_t self = ::getpid();
         const std::lock_guard<std::mutex> held(m_lock);
         for (auto folder = m_folders.begin(); folder != m_folders.end();) {
-            if (folder->second != ::getpid()) {
+            if (folder->second != self) {
                 ++folder;
                 continue;
             }
-            std::error_code ignored;
-            std::filesystem::permissions(folder->first, std::filesystem::perms::owner_all, ignored);
-            std::filesystem::remove_all(folder->first, ignored);
+            RemoveTree(folder->first);
             folder = m_folders.erase(folder);
         }
+    }
+    // A folder with everything in it, its own permissions given back first
+    // (a test may take them away).
+    static void RemoveTree(const std::string& path)
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(path, ignored);
     }
 
  private:
@@ -99,9 +106,7 @@ class TestFolder {
     ~TestFolder()
     {
         LiveTestFolders::Get().Remove(m_path);
-        std::error_code ignored;
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(m_path, ignored);
+        LiveTestFolders::RemoveTree(m_path);
     }
 
     const std::string& Path() const noexcept { return m_path; }
